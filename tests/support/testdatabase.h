@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+
+// A clean database for one test, on the engine of this run (QM_TEST_ENGINE):
+// - "sqlite" (also when unset): a fresh .sqlite file in a temporary folder, named by its path;
+// - "odbc": the PostgreSQL data source of QM_TEST_ODBC_DSN / _USER / _PASSWORD, emptied of every
+//   table when the fixture is made, so runs do not see each other's data.
+// Make one per test, before the code under test opens the database; pass DataSource(), UserName()
+// and Password() to Root::Start (or whatever opens it).
+class TestDatabase
+{
+public:
+    TestDatabase();
+    TestDatabase(const TestDatabase &) = delete;
+    TestDatabase &operator=(const TestDatabase &) = delete;
+
+    // False (with the reason in Error()) when the database could not be prepared.
+    bool IsReady() const;
+    const QString &Error() const;
+
+    static bool IsOdbc();
+    // "sqlite" or "odbc".
+    static QString Engine();
+
+    const QString &DataSource() const;
+    const QString &UserName() const;
+    const QString &Password() const;
+    // A temporary folder that lives as long as the fixture (for schema files, the data folder...).
+    QString FolderPath() const;
+
+private:
+    bool DropAllTables();
+
+    QTemporaryDir m_folder;
+    QString m_dataSource;
+    QString m_userName;
+    QString m_password;
+    QString m_error;
+    bool m_ready = false;
+};
