@@ -1,0 +1,580 @@
+// Records, field values, record sets, filters and table operations on the engine of this run.
+#include "clock.h"
+#include "connection.h"
+#include "currency.h"
+#include "datevalue.h"
+#include "entitylib.h"
+#include "testdatabase.h"
+#include "testschema.h"
+
+#include <QFile>
+#include <QTest>
+
+using namespace Rollstrake;
+
+class TestEntityRecords : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TestDatabase> m_database;
+    std::shared_ptr<Root> m_root;
+
+    std::shared_ptr<Table> T(const char *name)
+    {
+        return m_root->Tables()->Item(QString::fromLatin1(name));
+    }
+
+    static QVariant V(const std::shared_ptr<DBRecord> &record, const char *field)
+    {
+        return record->DBFields()->Item(QString::fromLatin1(field))->Value();
+    }
+
+    static void Set(const std::shared_ptr<DBRecord> &record, const char *field, const QVariant &value)
+    {
+        record->DBFields()->Item(QString::fromLatin1(field))->SetValue(value);
+    }
+
+    std::shared_ptr<DBRecord> Desktop(const QString &name, qint32 parent = 0, const QString &password = QString())
+    {
+        auto record = T("Desktops")->GetNewRecord();
+        Set(record, "Name", name);
+        Set(record, "Parent", parent);
+        Set(record, "Password", password);
+        QString error;
+        if (!record->Update(error)) {
+            qWarning() << error;
+            return nullptr;
+        }
+        return record;
+    }
+
+    std::shared_ptr<DBRecord> Seance(qint32 desktop, const QVariant &price, const QString &note = QString())
+    {
+        auto record = T("Seances")->GetNewRecord();
+        Set(record, "Desktop", desktop);
+        Set(record, "Price", price);
+        Set(record, "Note", note);
+        QString error;
+        if (!record->Update(error)) {
+            qWarning() << error;
+            return nullptr;
+        }
+        return record;
+    }
+
+    qint32 CountRows(const char *table)
+    {
+        QString error;
+        const auto records = T(table)->GetDBRecords(nullptr, error);
+        return records ? records->Count() : -1;
+    }
+
+private slots:
+
+    void init()
+    {
+        m_database = std::make_unique<TestDatabase>();
+        QVERIFY2(m_database->IsReady(), qPrintable(m_database->Error()));
+        const QString path = m_database->FolderPath() + QStringLiteral("/test.dbs");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(TestSchema());
+        file.close();
+        m_root = Root::Create();
+        QString error;
+        QVERIFY2(m_root->Start(m_database->DataSource(), path, error, m_database->UserName(), m_database->Password()),
+                 qPrintable(error));
+    }
+
+    void cleanup()
+    {
+        m_root.reset();
+        Root::Shutdown();
+        Root::SetDeleteErrorHandler(nullptr);
+        m_database.reset();
+        Clock::SetNow(QDateTime());
+    }
+
+    void valuesRoundTrip()
+    {
+        const auto desktop = Desktop(QStringLiteral("Главный"));
+        QVERIFY(desktop);
+        auto record = T("Seances")->GetNewRecord();
+        QCOMPARE(record->Code(), 0);
+        QCOMPARE(V(record, "Minutes").toDouble(), 5.0);
+        QCOMPARE(V(record, "BeginDate").toDateTime(), DateValue::Zero());
+        const QString note = QStringLiteral("It's a \\path\\ «Ёжик» %_ ");
+        Set(record, "Desktop", desktop->Code());
+        Set(record, "Price", QStringLiteral("1234.5678"));
+        Set(record, "Minutes", 90);
+        Set(record, "BeginDate", DateValue::Make(2003, 3, 5, 14, 20, 7));
+        Set(record, "Day", DateValue::Make(2003, 3, 5, 14, 20, 7));
+        Set(record, "Note", note);
+        QString error;
+        QVERIFY2(record->Update(error), qPrintable(error));
+        QVERIFY(record->Code() > 0);
+        const auto loaded = T("Seances")->GetDBRecordByCode(record->Code(), error);
+        QVERIFY(loaded);
+        QCOMPARE(V(loaded, "Price").value<Currency>(), Currency::FromUnits(12345678));
+        QCOMPARE(V(loaded, "Minutes").toDouble(), 90.0);
+        QCOMPARE(V(loaded, "BeginDate").toDateTime(), DateValue::Make(2003, 3, 5, 14, 20, 7));
+        QCOMPARE(V(loaded, "Day").toDateTime(), DateValue::Make(2003, 3, 5));
+        // An insert keeps trailing blanks; an update writes the trimmed literal.
+        QCOMPARE(V(loaded, "Note").toString(), note);
+        QVERIFY2(loaded->Update(error), qPrintable(error));
+        QVERIFY(loaded->Reload(error));
+        QCOMPARE(V(loaded, "Note").toString(), note.trimmed());
+        QCOMPARE(V(loaded, "Price").value<Currency>(), Currency::FromUnits(12345678));
+        QCOMPARE(V(loaded, "Day").toDateTime(), DateValue::Make(2003, 3, 5));
+    }
+
+    void zeroDateStored()
+    {
+        const auto desktop = Desktop(QStringLiteral("D"));
+        const auto seance = Seance(desktop->Code(), 1);
+        QString error;
+        const auto loaded = T("Seances")->GetDBRecordByCode(seance->Code(), error);
+        QCOMPARE(V(loaded, "BeginDate").toDateTime(), DateValue::Zero());
+        QCOMPARE(V(loaded, "Day").toDateTime(), DateValue::Zero());
+        QVERIFY(loaded->DBFields()->Item(QStringLiteral("Day"))->IsEmpty());
+        const auto found = T("Seances")->GetRecordsByFieldValue(QStringLiteral("BeginDate"), DateValue::Zero(), error);
+        QVERIFY2(found, qPrintable(error));
+        QCOMPARE(found->Count(), 1);
+    }
+
+    void requiredField()
+    {
+        auto record = T("Desktops")->GetNewRecord();
+        Set(record, "Password", QStringLiteral("kept"));
+        QString error;
+        QVERIFY(!record->Update(error));
+        QCOMPARE(error, QStringLiteral("Поле 'Наименование' в объекте 'Рабочие столы' должно быть заполнено!"));
+        QCOMPARE(record->Code(), 0);
+        QCOMPARE(V(record, "Password").toString(), QStringLiteral("kept"));
+
+        const auto saved = Desktop(QStringLiteral("Old"));
+        Set(saved, "Name", QString());
+        QVERIFY(!saved->Update(error));
+        QCOMPARE(error, QStringLiteral("Поле 'Наименование' в объекте 'Рабочие столы' должно быть заполнено!"));
+        QCOMPARE(V(saved, "Name").toString(), QStringLiteral("Old"));
+    }
+
+    void uniqueField()
+    {
+        const auto first = Desktop(QStringLiteral("A"), 0, QStringLiteral("abcdef"));
+        QVERIFY(first);
+        auto second = T("Desktops")->GetNewRecord();
+        Set(second, "Name", QStringLiteral("B"));
+        // Compared without regard to letter case, as digests are.
+        Set(second, "Password", QStringLiteral("ABCDEF"));
+        QString error;
+        QVERIFY(!second->Update(error));
+        QCOMPARE(error,
+                 QStringLiteral("Запись с таким значением поля 'Пароль' уже присутствует в объекте 'Рабочие столы'!"));
+        // The saved record passes against itself; empty values are never tested.
+        QVERIFY2(first->Update(error), qPrintable(error));
+        QVERIFY(Desktop(QStringLiteral("C")));
+        QVERIFY(Desktop(QStringLiteral("D")));
+    }
+
+    void combinedUnique()
+    {
+        const auto pairs = T("Pairs");
+        QString error;
+        const auto add = [&](int a, const QString &b) {
+            auto record = pairs->GetNewRecord();
+            Set(record, "A", a);
+            Set(record, "B", b);
+            return record->Update(error);
+        };
+        QVERIFY2(add(1, QStringLiteral("x")), qPrintable(error));
+        QVERIFY2(add(1, QStringLiteral("y")), qPrintable(error));
+        QVERIFY(!add(1, QStringLiteral("X")));
+        QCOMPARE(
+            error,
+            QStringLiteral("Запись с такими значениями полей 'Первое, Второе' уже присутствует в объекте 'Пары'!"));
+        // Both unique fields empty: nothing to compare, the record goes in.
+        QVERIFY2(add(0, QString()), qPrintable(error));
+        QVERIFY2(add(0, QString()), qPrintable(error));
+    }
+
+    void foreignKeys()
+    {
+        const auto parent = Desktop(QStringLiteral("Parent"));
+        QVERIFY(Desktop(QStringLiteral("Top"), 0));
+        const auto child = Desktop(QStringLiteral("Child"), parent->Code());
+        QVERIFY(child);
+        QString error = QStringLiteral("untouched");
+        QCOMPARE(child->DBFields()->Item(QStringLiteral("Parent"))->GetStringValue(error), QStringLiteral("Parent"));
+        const auto top = T("Desktops")->GetRecordByFieldValue(QStringLiteral("Name"), QStringLiteral("top"), error);
+        QVERIFY(top);
+        QVERIFY(!top->DBFields()->Item(QStringLiteral("Parent"))->GetForeignKeyDBRecord(error));
+        QCOMPARE(error, QStringLiteral("untouched"));
+        QCOMPARE(top->DBFields()->Item(QStringLiteral("Parent"))->GetStringValue(error), QString());
+
+        auto orphan = T("Desktops")->GetNewRecord();
+        Set(orphan, "Name", QStringLiteral("Orphan"));
+        Set(orphan, "Parent", 99999);
+        QVERIFY(!orphan->Update(error));
+        QCOMPARE(error,
+                 QStringLiteral("Выбранное значение поля 'Родитель' в объекте 'Рабочие столы' не соответствует "
+                                "ни одной записи в объекте 'Рабочие столы'!"));
+        QVERIFY(!T("Desktops")->GetDBRecordByCode(0, error));
+        QVERIFY(!T("Desktops")->GetDBRecordByCode(-1, error));
+
+        auto seance = T("Seances")->GetNewRecord();
+        QVERIFY(!seance->Update(error));
+        QCOMPARE(error, QStringLiteral("Поле 'Рабочий стол' в объекте 'Сеансы' должно быть заполнено!"));
+        QVERIFY(!seance->DBFields()->Item(QStringLiteral("Desktop"))->GetForeignKeyDBRecord(error));
+        QCOMPARE(error,
+                 QStringLiteral("Выбранное значение поля 'Рабочий стол' в объекте 'Сеансы' не соответствует "
+                                "ни одной записи в объекте 'Рабочие столы'!"));
+        QVERIFY(!seance->DBFields()->Item(QStringLiteral("Price"))->GetForeignKeyDBRecord(error));
+        QCOMPARE(error, QStringLiteral("Поле 'Seances.Price' не является внешним ключём!"));
+    }
+
+    void readOnlyTable()
+    {
+        auto record = T("Locked")->GetNewRecord();
+        QString error;
+        QVERIFY(!record->Update(error));
+        QCOMPARE(error, QStringLiteral("Таблица 'Архив' недоступна для редактирования!"));
+        QVERIFY(!T("Locked")->Remove(1, false, error));
+        QCOMPARE(error, QStringLiteral("Таблица 'Архив' недоступна для редактирования!"));
+    }
+
+    void lookupValues()
+    {
+        const auto desktop = Desktop(QStringLiteral("D"));
+        for (int price : {100, 250, 50}) {
+            QVERIFY(Seance(desktop->Code(), price));
+        }
+        QCOMPARE(V(desktop, "SeanceList").toInt(), 3);
+        QCOMPARE(V(desktop, "SeanceSum").value<Currency>(), Currency(400));
+        QVERIFY(Seance(desktop->Code(), 1));
+        QCOMPARE(V(desktop, "SeanceList").toInt(), 4);
+        QVERIFY(!desktop->DBFields()->Item(QStringLiteral("Children"))->IsEmpty());
+        QCOMPARE(V(desktop, "Children").toInt(), 0);
+        QString error;
+        QCOMPARE(desktop->DBFields()->Item(QStringLiteral("SeanceList"))->GetStringValue(error), QStringLiteral("4"));
+
+        auto fresh = T("Desktops")->GetNewRecord();
+        QVERIFY(!fresh->DBFields()->Item(QStringLiteral("SeanceList"))->LookupTable(error));
+        QCOMPARE(error,
+                 QStringLiteral("Предпринята попытка запроса записей из связанной таблцы по полю "
+                                "'Desktops.SeanceList' когда запись ещё не сохранена!"));
+        try {
+            V(fresh, "SeanceList");
+            QFAIL("no error raised");
+        } catch (const EntityError &raised) {
+            QCOMPARE(raised.Number(), 1);
+            QCOMPARE(raised.Source(), QStringLiteral("DBFields.Value"));
+            QCOMPARE(raised.Description(), error);
+        }
+        QVERIFY_THROWS_EXCEPTION(EntityError, V(fresh, "SeanceSum"));
+        QVERIFY(!desktop->DBFields()->Item(QStringLiteral("Name"))->LookupTable(error));
+        QCOMPARE(error,
+                 QStringLiteral("Предпринята попытка запроса у поля 'Desktops.Name', класс которого не "
+                                "допускает внешней связи, связанной таблицы!"));
+    }
+
+    void recordSets()
+    {
+        const auto desktop = Desktop(QStringLiteral("D"));
+        const auto a = Seance(desktop->Code(), 100, QStringLiteral("a"));
+        const auto b = Seance(desktop->Code(), 250, QStringLiteral("b"));
+        const auto c = Seance(desktop->Code(), 50, QStringLiteral("c"));
+        QString error;
+        auto set = T("Seances")->GetDBRecords(nullptr, error);
+        QVERIFY2(set, qPrintable(error));
+        QCOMPARE(set->Count(), 3);
+        QCOMPARE(set->GetByIndex(1)->Code(), a->Code());
+        QVERIFY(!set->GetByIndex(0));
+        QVERIFY(!set->GetByIndex(4));
+        QCOMPARE(set->Item(b->Code())->Code(), b->Code());
+        QVERIFY(!set->Item(99999));
+        QCOMPARE(set->Totals()->Count(), 2);
+        QCOMPARE(set->Totals()->Item(QStringLiteral("Price"))->Value().value<Currency>(), Currency(400));
+        QCOMPARE(set->Totals()->Item(QStringLiteral("Minutes"))->Value().toDouble(), 20.0);
+        QVERIFY(!set->IsExpired());
+        QVERIFY(T("Seances")->Remove(b->Code(), false, error));
+        QVERIFY(set->IsExpired());
+        QVERIFY(set->Reload(error));
+        QVERIFY(!set->IsExpired());
+        QCOMPARE(set->Totals()->Item(QStringLiteral("Price"))->Value().value<Currency>(), Currency(150));
+        // A change within the same second as the load still counts.
+        Clock::SetNow(DateValue::Make(2020, 1, 1, 12, 0, 0));
+        QVERIFY(set->Reload(error));
+        QVERIFY(c->Update(error));
+        QVERIFY(set->IsExpired());
+        QCOMPARE(T("Seances")->LastChangeDate(), DateValue::Make(2020, 1, 1, 12, 0, 0));
+
+        auto none = T("Seances")->GetNewFilter();
+        none->Item(QStringLiteral("Note"))->SetValue(QStringLiteral("nothing"));
+        const auto empty = T("Seances")->GetDBRecords(none, error);
+        QCOMPARE(empty->Count(), 0);
+        QCOMPARE(empty->Totals()->Item(QStringLiteral("Minutes"))->Value().toDouble(), 5.0);
+    }
+
+    void sortedOrder()
+    {
+        for (const char *name : {"b", "C", "a"}) {
+            QVERIFY(Desktop(QString::fromLatin1(name)));
+        }
+        QString error;
+        const auto set = T("Desktops")->GetDBRecords(nullptr, error);
+        QStringList names;
+        for (const auto &record : *set) {
+            names << V(record, "Name").toString();
+        }
+        QCOMPARE(names, QStringList({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("C")}));
+    }
+
+    void filters_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("condition");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QVariant>("value2");
+        QTest::addColumn<bool>("includeEmpty");
+        QTest::addColumn<QStringList>("notes");
+        const QVariant none;
+        QTest::newRow("equal ignores case") << "Note" << int(cEqual) << QVariant(QStringLiteral("ALPHA")) << none
+                                            << false << QStringList{QStringLiteral("alpha")};
+        QTest::newRow("not equal") << "Note" << int(cNotEqual) << QVariant(QStringLiteral("Alpha")) << none << false
+                                   << QStringList{QStringLiteral("beta"), QStringLiteral("O'Neil"), QString()};
+        QTest::newRow("less") << "Price" << int(cLess) << QVariant(20) << none << false
+                              << QStringList{QStringLiteral("alpha"), QString()};
+        QTest::newRow("more") << "Price" << int(cMore) << QVariant(QStringLiteral("20.5")) << none << false
+                              << QStringList{QStringLiteral("O'Neil")};
+        QTest::newRow("less or equal") << "Price" << int(cLessOrEqual) << QVariant(20.5) << none << false
+                                       << QStringList{QStringLiteral("alpha"), QStringLiteral("beta"), QString()};
+        QTest::newRow("more or equal") << "Price" << int(cMoreOrEqual) << QVariant(20.5) << none << false
+                                       << QStringList{QStringLiteral("beta"), QStringLiteral("O'Neil")};
+        QTest::newRow("between dates") << "BeginDate" << int(cBetween) << QVariant(DateValue::Make(2003, 3, 1))
+                                       << QVariant(DateValue::Make(2003, 3, 31, 23, 59, 59)) << false
+                                       << QStringList{QStringLiteral("alpha"), QStringLiteral("beta")};
+        QTest::newRow("between days") << "Day" << int(cBetween) << QVariant(DateValue::Make(2003, 3, 5))
+                                      << QVariant(DateValue::Make(2003, 3, 5)) << false
+                                      << QStringList{QStringLiteral("alpha")};
+        QTest::newRow("left like") << "Note" << int(cLeftLike) << QVariant(QStringLiteral("HA")) << none << false
+                                   << QStringList{QStringLiteral("alpha")};
+        QTest::newRow("right like") << "Note" << int(cRightLike) << QVariant(QStringLiteral("o'")) << none << false
+                                    << QStringList{QStringLiteral("O'Neil")};
+        QTest::newRow("like") << "Note" << int(cLike) << QVariant(QStringLiteral("E")) << none << false
+                              << QStringList{QStringLiteral("beta"), QStringLiteral("O'Neil")};
+        QTest::newRow("empty skipped") << "Price" << int(cEqual) << QVariant(0) << none << false
+                                       << QStringList{QStringLiteral("alpha"),
+                                                      QStringLiteral("beta"),
+                                                      QStringLiteral("O'Neil"),
+                                                      QString()};
+        QTest::newRow("empty included") << "Price" << int(cEqual) << QVariant(0) << none << true
+                                        << QStringList{QString()};
+        QTest::newRow("empty text included")
+            << "Note" << int(cEqual) << QVariant(QString()) << none << true << QStringList{QString()};
+        QTest::newRow("empty date included") << "BeginDate" << int(cEqual) << QVariant() << none << true
+                                             << QStringList{QStringLiteral("O'Neil"), QString()};
+    }
+
+    void filters()
+    {
+        QFETCH(QString, field);
+        QFETCH(int, condition);
+        QFETCH(QVariant, value);
+        QFETCH(QVariant, value2);
+        QFETCH(bool, includeEmpty);
+        QFETCH(QStringList, notes);
+        const auto desktop = Desktop(QStringLiteral("D"));
+        const auto add = [&](const QString &note, const QVariant &price, const QDateTime &begin) {
+            auto record = Seance(desktop->Code(), price, note);
+            Set(record, "BeginDate", begin);
+            Set(record, "Day", begin);
+            QString error;
+            QVERIFY2(record->Update(error), qPrintable(error));
+        };
+        add(QStringLiteral("alpha"), 10, DateValue::Make(2003, 3, 5, 14, 20));
+        add(QStringLiteral("beta"), QStringLiteral("20.5"), DateValue::Make(2003, 3, 31, 23, 0));
+        add(QStringLiteral("O'Neil"), 30, QDateTime());
+        add(QString(), 0, DateValue::Make(1899, 12, 30));
+        auto filter = T("Seances")->GetNewFilter();
+        const auto slot = filter->Item(field);
+        slot->SetCondition(condition);
+        slot->SetValue(value);
+        slot->SetValue2(value2);
+        slot->SetIncludeEmpty(includeEmpty);
+        QString error;
+        const auto set = T("Seances")->GetDBRecords(filter, error);
+        QVERIFY2(set, qPrintable(error));
+        QStringList found;
+        for (const auto &record : *set) {
+            found << V(record, "Note").toString();
+        }
+        QCOMPARE(found, notes);
+    }
+
+    void keyFilter()
+    {
+        const auto desktop = Desktop(QStringLiteral("D"));
+        const auto a = Seance(desktop->Code(), 1, QStringLiteral("a"));
+        QVERIFY(Seance(desktop->Code(), 2, QStringLiteral("b")));
+        auto filter = T("Seances")->GetNewFilter();
+        filter->Item(QStringLiteral("Note"))->SetValue(QStringLiteral("b"));
+        filter->SetCode(a->Code());
+        QVERIFY(!filter->IsFilterSet());
+        QString error;
+        const auto set = T("Seances")->GetDBRecords(filter, error);
+        QCOMPARE(set->Count(), 1);
+        QCOMPARE(set->GetByIndex(1)->Code(), a->Code());
+    }
+
+    void fieldValueLookups()
+    {
+        const auto desktop = Desktop(QStringLiteral("D"));
+        QVERIFY(Seance(desktop->Code(), 0, QStringLiteral("zero")));
+        QVERIFY(Seance(desktop->Code(), 3, QStringLiteral("three")));
+        QString error;
+        const auto zero = T("Seances")->GetRecordsByFieldValue(QStringLiteral("price"), 0, error);
+        QVERIFY2(zero, qPrintable(error));
+        QCOMPARE(zero->Count(), 1);
+        QVERIFY(!T("Seances")->GetRecordByFieldValue(QStringLiteral("Nope"), 1, error));
+        QCOMPARE(error, QStringLiteral("Предпринята попытка доступа к несуществующему полю 'Nope' таблицы 'Seances'"));
+    }
+
+    void cachedTable()
+    {
+        auto record = T("Config")->GetNewRecord();
+        Set(record, "FieldName", QStringLiteral("Key"));
+        Set(record, "FieldValue", QString(300, QLatin1Char('x')));
+        QString error;
+        QVERIFY2(record->Update(error), qPrintable(error));
+        QCOMPARE(V(record, "FieldValue").toString().size(), 255);
+        const auto first = T("Config")->GetDBRecordByCode(record->Code(), error);
+        QVERIFY(first);
+        QCOMPARE(T("Config")->GetDBRecordByCode(record->Code(), error), first);
+        Set(first, "FieldValue", QStringLiteral("y"));
+        QVERIFY(first->Update(error));
+        const auto again = T("Config")->GetDBRecordByCode(record->Code(), error);
+        QVERIFY(again != first);
+        QCOMPARE(V(again, "FieldValue").toString(), QStringLiteral("y"));
+        QVERIFY(T("Config")->Remove(record->Code(), false, error));
+        QVERIFY(!T("Config")->GetDBRecordByCode(record->Code(), error));
+    }
+
+    void reloadFaults()
+    {
+        auto fresh = T("Desktops")->GetNewRecord();
+        QString error;
+        QVERIFY(!fresh->Reload(error));
+        QCOMPARE(error,
+                 QStringLiteral("Данная запись объекта 'Рабочие столы' ещё не сохранена в базу (DBRecord.Reload)!"));
+        const auto desktop = Desktop(QStringLiteral("D"));
+        QVERIFY(T("Desktops")->Remove(desktop->Code(), false, error));
+        error.clear();
+        QVERIFY(!desktop->Reload(error));
+        QVERIFY(!error.isEmpty());
+        QCOMPARE(V(desktop, "Name").toString(), QStringLiteral("D"));
+    }
+
+    void removeReferenced()
+    {
+        const auto desktop = Desktop(QStringLiteral("D"));
+        const auto child = Desktop(QStringLiteral("Child"), desktop->Code());
+        const auto seance = Seance(child->Code(), 1);
+        QVERIFY(desktop->IsInUse(QString()));
+        QVERIFY(child->IsInUse(QStringLiteral("seances")));
+        QVERIFY(!child->IsInUse(QStringLiteral("NoSuchTable")));
+        QVERIFY(!seance->IsInUse(QString()));
+        QString error;
+        QVERIFY(!T("Desktops")->Remove(child->Code(), false, error));
+        QCOMPARE(error,
+                 QStringLiteral("В объекте 'Сеансы' есть запись, поле 'Рабочий стол' которой ссылается на "
+                                "удаляемую запись в объекте 'Рабочие столы'! Удаление невозможно!"));
+        QCOMPARE(CountRows("Seances"), 1);
+        QVERIFY2(T("Desktops")->Remove(desktop->Code(), true, error), qPrintable(error));
+        QCOMPARE(CountRows("Desktops"), 0);
+        QCOMPARE(CountRows("Seances"), 0);
+        QVERIFY(!T("Desktops")->Remove(0, true, error));
+    }
+
+    void cascadeFailureChangesNothing()
+    {
+        const auto desktop = Desktop(QStringLiteral("D"));
+        const auto seance = Seance(desktop->Code(), 1);
+        QVERIFY(Seance(desktop->Code(), 2));
+        QString description;
+        QVERIFY(Connection::Current()->Execute(
+            QStringLiteral("INSERT INTO Locked (Seance) VALUES (%1)").arg(seance->Code()),
+            description));
+        QString error;
+        QVERIFY(!T("Desktops")->Remove(desktop->Code(), true, error));
+        QCOMPARE(error, QStringLiteral("Таблица 'Архив' недоступна для редактирования!"));
+        QCOMPARE(CountRows("Desktops"), 1);
+        QCOMPARE(CountRows("Seances"), 2);
+    }
+
+    void failedDeleteReported()
+    {
+        const auto desktop = Desktop(QStringLiteral("D"));
+        QString reported;
+        Root::SetDeleteErrorHandler([&reported](const QString &text, const QString &title) {
+            QCOMPARE(title, QStringLiteral("Rollstrake"));
+            reported = text;
+        });
+        QString description;
+        const QString trigger =
+            TestDatabase::IsOdbc()
+                ? QStringLiteral("CREATE RULE keep AS ON DELETE TO Desktops DO INSTEAD SELECT 1/0")
+                : QStringLiteral(
+                    "CREATE TRIGGER keep BEFORE DELETE ON Desktops BEGIN SELECT RAISE(ABORT, 'kept'); END");
+        QVERIFY2(Connection::Current()->Execute(trigger, description), qPrintable(description));
+        QString error = QStringLiteral("untouched");
+        QVERIFY(!T("Desktops")->Remove(desktop->Code(), false, error));
+        QCOMPARE(error, QStringLiteral("untouched"));
+        QVERIFY2(reported.startsWith(QStringLiteral("Ошибка удаления записи из таблицы 'Desktops': ")),
+                 qPrintable(reported));
+    }
+
+    void referenceCycle()
+    {
+        const auto desktop = Desktop(QStringLiteral("Self"));
+        Set(desktop, "Parent", desktop->Code());
+        QString error;
+        QVERIFY2(desktop->Update(error), qPrintable(error));
+        QVERIFY(!T("Desktops")->Remove(desktop->Code(), false, error));
+        QVERIFY2(T("Desktops")->Remove(desktop->Code(), true, error), qPrintable(error));
+        QCOMPARE(CountRows("Desktops"), 0);
+    }
+
+    void failedUpdateReloads()
+    {
+        const auto a = Desktop(QStringLiteral("A"), 0, QStringLiteral("one"));
+        const auto b = Desktop(QStringLiteral("B"), 0, QStringLiteral("two"));
+        Set(b, "Password", QStringLiteral("one"));
+        Set(b, "Name", QStringLiteral("Changed"));
+        QString error;
+        QVERIFY(!b->Update(error));
+        QCOMPARE(V(b, "Password").toString(), QStringLiteral("two"));
+        QCOMPARE(V(b, "Name").toString(), QStringLiteral("B"));
+        QVERIFY(a);
+    }
+
+    void transactionRollsBack()
+    {
+        QString error;
+        {
+            Transaction transaction;
+            QVERIFY(transaction.Begin(error));
+            QVERIFY(Desktop(QStringLiteral("Gone")));
+        }
+        QCOMPARE(CountRows("Desktops"), 0);
+        Transaction transaction;
+        QVERIFY(transaction.Begin(error));
+        QVERIFY(Desktop(QStringLiteral("Kept")));
+        QVERIFY(transaction.Commit(error));
+        QCOMPARE(CountRows("Desktops"), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestEntityRecords)
+#include "tst_entityrecords.moc"
