@@ -1,0 +1,60 @@
+#pragma once
+
+#include "currency.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// What the computer tiles, the computers panel and the selection rules read from and write to the
+// club's database. The program's implementation goes through the settings store and the seance
+// lookups; keeping it behind this interface lets the tiles' decisions run on plain values.
+class SeanceData
+{
+public:
+    // The fields of one `Seances` record that the tiles use.
+    struct Seance
+    {
+        qint32 Code = 0;
+        QDateTime BeginDate;
+        QDateTime EndDate;
+        Currency Downloaded;
+        Currency Uploaded;
+        qint32 Desktop = 0;
+        bool IsNight = false;
+    };
+
+    // Tonight's state of a computer (0 free, 1 fully prepaid reserve, 2 prepaid reserve,
+    // 3 night seance running, 4 reserve used or lapsed) and the nickname of the reserve handed back.
+    struct NightInfo
+    {
+        qint32 State = 0;
+        bool HasReserve = false;
+        QString Nickname;
+    };
+
+    virtual ~SeanceData() = default;
+
+    // Numbers of all `Computers` records in the order the library returns the table.
+    virtual QList<qint32> ComputerNums() = 0;
+    virtual bool ComputerExists(qint32 Num) = 0;
+    virtual QString ComputerIP(qint32 Num) = 0;
+    // The number, then ": " and the name when the computer has one; empty when there is none.
+    virtual QString ComputerName(qint32 Num) = 0;
+
+    // The seance running on the computer at the moment, if any.
+    virtual std::optional<Seance> SeanceAt(qint32 Num, const QDateTime &Moment) = 0;
+    virtual std::optional<Seance> FindSeance(qint32 Code) = 0;
+    // Whether the desktop allows the internet; nothing when the desktop has no record.
+    virtual std::optional<bool> DesktopAllowsInternet(qint32 Desktop) = 0;
+    virtual bool SaveSeanceTraffic(qint32 Code, Currency Downloaded, Currency Uploaded, QString &ErrString) = 0;
+
+    virtual NightInfo NightState(qint32 Num, const QDateTime &Moment) = 0;
+    virtual bool IsNightTime(const QDateTime &Moment) = 0;
+
+    virtual QString ConfigValue(const QString &Name) = 0;
+    // The caption of a `Shortcuts` record; nothing when there is none.
+    virtual std::optional<QString> ShortcutCaption(qint32 Code) = 0;
+};
