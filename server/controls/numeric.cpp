@@ -41,16 +41,37 @@ qint32 ToInt32(Currency Value)
         std::clamp<std::int64_t>(whole, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()));
 }
 
-// Digits, signs and decimal separators: what the caret is kept after when the text is rewritten.
-bool IsSignificant(QChar Char)
+bool IsSignChar(QChar Char)
 {
-    return Char.isDigit() || Char == QLatin1Char('-') || Char == QLatin1Char('+') || Char == QLatin1Char('.')
-           || Char == QLatin1Char(',');
+    return Char == QLatin1Char('-') || Char == QLatin1Char('+');
 }
 
-int SignificantCount(const QString &Text)
+// Digits, decimal separators and the signs an input takes: what the caret is kept after when the
+// text is rewritten. A sign that the rewrite drops must not count, or the caret lands a place late.
+bool IsSignificant(QChar Char, bool Signs)
 {
-    return static_cast<int>(std::count_if(Text.begin(), Text.end(), IsSignificant));
+    return Char.isDigit() || Char == QLatin1Char('.') || Char == QLatin1Char(',') || (Signs && IsSignChar(Char));
+}
+
+int SignificantCount(const QString &Text, bool Signs)
+{
+    return static_cast<int>(
+        std::count_if(Text.begin(), Text.end(), [Signs](QChar Char) { return IsSignificant(Char, Signs); }));
+}
+
+// The Russian layout types letters on the keys that bear "," and "." on a Latin one; an operator
+// who forgets to switch layouts means the separators (in either case, with Caps Lock on).
+QString WithLatinSeparators(QString Text)
+{
+    for (QChar &ch : Text) {
+        const char16_t lower = ch.toLower().unicode();
+        if (lower == u'б') {
+            ch = QLatin1Char(',');
+        } else if (lower == u'ю') {
+            ch = QLatin1Char('.');
+        }
+    }
+    return Text;
 }
 
 Currency Abs(Currency Value)
@@ -67,7 +88,17 @@ bool EditsNothing(int Key)
 
 bool IsDecimalSeparator(const QString &Text)
 {
-    return Text == QLatin1String(",") || Text == QLatin1String(".");
+    const QString separator = WithLatinSeparators(Text);
+    return separator == QLatin1String(",") || separator == QLatin1String(".");
+}
+
+// The one character a key types: not a shortcut, nor the control character of BackSpace, Delete or
+// Return; empty for any other key.
+QString TypedChar(const QKeyEvent *Event)
+{
+    const bool plain = !(Event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+                       && Event->text().size() == 1 && Event->text().at(0).isPrint();
+    return plain ? Event->text() : QString();
 }
 
 // A whole number's text without its kopecks: a separator that stands once is the decimal one, as
@@ -258,11 +289,12 @@ bool Numeric::TypeKey(const QKeyEvent *Event)
     if (EditsNothing(Event->key())) {
         return false;
     }
+    const QString typed = TypedChar(Event);
+    if (!m_sign && typed.size() == 1 && IsSignChar(typed.at(0))) {
+        // Refused: like a key that edits nothing, it leaves the digits typed next their places.
+        return true;
+    }
     const QString standsFor = std::exchange(m_typed, QString());
-    // A character typed: not a shortcut, nor the control character of BackSpace, Delete or Return.
-    const bool plain = !(Event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
-                       && Event->text().size() == 1 && Event->text().at(0).isPrint();
-    const QString typed = plain ? Event->text() : QString();
     if (IsDecimalSeparator(typed)) {
         // A separator removes no digits: it starts the kopecks (typed over a selection, it removes that).
         if (m_textBox->hasSelectedText()) {
@@ -330,7 +362,7 @@ void Numeric::OnTextChanged()
 
 Numeric::Rewrite Numeric::NormalizedText(const QString &Text) const
 {
-    QString s = Text.trimmed();
+    QString s = WithLatinSeparators(Text.trimmed());
     if (m_precOrder == 0) {
         s = WithoutKopecks(s);
     }
@@ -378,7 +410,7 @@ Numeric::Rewrite Numeric::NormalizedText(const QString &Text) const
 void Numeric::ApplyTextRule()
 {
     const QString text = m_textBox->text();
-    const int before = SignificantCount(text.left(m_textBox->cursorPosition()));
+    const int before = SignificantCount(WithLatinSeparators(text.left(m_textBox->cursorPosition())), m_sign);
     const Rewrite rewrite = NormalizedText(text);
     m_typed = rewrite.Typed;
     if (rewrite.Text == text) {
@@ -397,7 +429,7 @@ void Numeric::ApplyTextRule()
     // The caret stays after the same digit, whatever group separators the rewrite added or took away.
     int caret = 0;
     for (int counted = 0; caret < rewrite.Text.size() && counted < before; ++caret) {
-        counted += IsSignificant(rewrite.Text.at(caret)) ? 1 : 0;
+        counted += IsSignificant(rewrite.Text.at(caret), m_sign) ? 1 : 0;
     }
     m_textBox->setCursorPosition(caret);
 }

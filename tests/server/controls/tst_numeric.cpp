@@ -15,11 +15,11 @@ namespace
 {
 const QString Nbsp = QString(QChar(0x00A0));
 
-void Type(Numeric &Input, const QString &Keys)
+void Type(Numeric &Input, const QString &Keys, CyrillicKeyCodes Codes = CyrillicKeyCodes::OfLatinKeys)
 {
     Input.TextBox()->setFocus();
     Input.TextBox()->selectAll();
-    PressKeys(Input.TextBox(), Keys);
+    PressKeys(Input.TextBox(), Keys, Codes);
 }
 
 QString Shown(const Numeric &Input)
@@ -101,6 +101,34 @@ private slots:
             << 0 << true << 6 << QStringLiteral("12BB-50") << QStringLiteral("-50");
         QTest::newRow("minus typed first before kopecks")
             << 2 << true << 6 << QStringLiteral("-50,5") << QStringLiteral("-50,50");
+        // A sign where none is taken edits nothing: the digits typed after it keep their places.
+        QTest::newRow("minus first without sign")
+            << 2 << false << 6 << QStringLiteral("A-1234") << QStringLiteral("1234,00");
+        QTest::newRow("minus first before kopecks without sign")
+            << 2 << false << 6 << QStringLiteral("A-12,50") << QStringLiteral("12,50");
+        QTest::newRow("plus first without sign")
+            << 2 << false << 6 << QStringLiteral("A+50") << QStringLiteral("50,00");
+        QTest::newRow("whole minus first without sign")
+            << 0 << false << 6 << QStringLiteral("A-50") << QStringLiteral("50");
+        QTest::newRow("whole plus first without sign")
+            << 0 << false << 6 << QStringLiteral("A+50") << QStringLiteral("50");
+        QTest::newRow("signs among kopecks without sign")
+            << 2 << false << 6 << QStringLiteral("12,-5+0") << QStringLiteral("12,50");
+        QTest::newRow("signs among whole kopecks without sign")
+            << 0 << false << 6 << QStringLiteral("12,-5+0") << QStringLiteral("12");
+        // The Russian layout's separator keys.
+        QTest::newRow("russian comma key") << 2 << false << 6 << QStringLiteral("12б5") << QStringLiteral("12,50");
+        QTest::newRow("russian point key") << 2 << false << 6 << QStringLiteral("12ю50") << QStringLiteral("12,50");
+        QTest::newRow("russian point key with caps")
+            << 2 << false << 6 << QStringLiteral("12Ю50") << QStringLiteral("12,50");
+        QTest::newRow("russian comma key in whole numbers")
+            << 0 << false << 6 << QStringLiteral("12б5") << QStringLiteral("12");
+        QTest::newRow("russian point key in whole numbers")
+            << 0 << false << 6 << QStringLiteral("12ю50") << QStringLiteral("12");
+        QTest::newRow("russian separator after minus")
+            << 2 << true << 6 << QStringLiteral("A-12ю5") << QStringLiteral("-12,50");
+        QTest::newRow("russian letters dropped")
+            << 2 << false << 6 << QStringLiteral("4жx2") << QStringLiteral("42,00");
     }
 
     void typedText()
@@ -110,15 +138,19 @@ private slots:
         QFETCH(int, capacity);
         QFETCH(QString, keys);
         QFETCH(QString, shown);
-        Numeric input;
-        input.SetPrecOrder(precOrder);
-        input.SetCapacity(capacity);
-        input.SetSign(sign);
-        input.SetMaxValue(999999999);
-        input.SetMinValue(sign ? -999999999 : 0);
-        input.show();
-        Type(input, keys);
-        QCOMPARE(Shown(input), shown);
+        const auto shownAfter = [&](CyrillicKeyCodes Codes) {
+            Numeric input;
+            input.SetPrecOrder(precOrder);
+            input.SetCapacity(capacity);
+            input.SetSign(sign);
+            input.SetMaxValue(999999999);
+            input.SetMinValue(sign ? -999999999 : 0);
+            input.show();
+            Type(input, keys, Codes);
+            return Shown(input);
+        };
+        QCOMPARE(shownAfter(CyrillicKeyCodes::OfLatinKeys), shown);
+        QCOMPARE(shownAfter(CyrillicKeyCodes::OwnCodes), shown);
     }
 
     void pastedTextKeepsTheLastPoint()
@@ -141,21 +173,39 @@ private slots:
     {
         QTest::addColumn<int>("precOrder");
         QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("typedOn");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("blanks group whole digits") << 0 << QStringLiteral("1 234 567") << QStringLiteral("1234567");
-        QTest::newRow("commas group whole digits") << 0 << QStringLiteral("1,234,567") << QStringLiteral("1234567");
-        QTest::newRow("points group whole digits") << 0 << QStringLiteral("1.234.567") << QStringLiteral("1234567");
+        QTest::newRow("blanks group whole digits")
+            << 0 << QStringLiteral("1 234 567") << QString() << QStringLiteral("1234567");
+        QTest::newRow("commas group whole digits")
+            << 0 << QStringLiteral("1,234,567") << QString() << QStringLiteral("1234567");
+        QTest::newRow("points group whole digits")
+            << 0 << QStringLiteral("1.234.567") << QString() << QStringLiteral("1234567");
         QTest::newRow("groups before the kopecks of whole roubles")
-            << 0 << QStringLiteral("1,234.50") << QStringLiteral("1234");
-        QTest::newRow("single point in whole roubles") << 0 << QStringLiteral("1.500") << QStringLiteral("1");
-        QTest::newRow("single point before kopecks") << 2 << QStringLiteral("1.500") << QStringLiteral("1,50");
-        QTest::newRow("blanks group before kopecks") << 2 << QStringLiteral("1 234,50") << QStringLiteral("1234,50");
+            << 0 << QStringLiteral("1,234.50") << QString() << QStringLiteral("1234");
+        QTest::newRow("single point in whole roubles")
+            << 0 << QStringLiteral("1.500") << QString() << QStringLiteral("1");
+        QTest::newRow("single point before kopecks")
+            << 2 << QStringLiteral("1.500") << QString() << QStringLiteral("1,50");
+        QTest::newRow("blanks group before kopecks")
+            << 2 << QStringLiteral("1 234,50") << QString() << QStringLiteral("1234,50");
+        QTest::newRow("russian separators")
+            << 2 << QStringLiteral("1 234ю50") << QString() << QStringLiteral("1234,50");
+        QTest::newRow("russian separators in whole roubles")
+            << 0 << QStringLiteral("12б5") << QString() << QStringLiteral("12");
+        QTest::newRow("russian separators group whole digits")
+            << 0 << QStringLiteral("1б234б567") << QString() << QStringLiteral("1234567");
+        QTest::newRow("typed on after a russian separator")
+            << 2 << QStringLiteral("12ю") << QStringLiteral("5") << QStringLiteral("12,50");
+        QTest::newRow("typed on after a sign not taken")
+            << 2 << QStringLiteral("-12") << QStringLiteral("5") << QStringLiteral("125,00");
     }
 
     void pastedText()
     {
         QFETCH(int, precOrder);
         QFETCH(QString, pasted);
+        QFETCH(QString, typedOn);
         QFETCH(QString, shown);
         Numeric input;
         input.SetPrecOrder(precOrder);
@@ -165,6 +215,7 @@ private slots:
         QGuiApplication::clipboard()->setText(pasted);
         Type(input, QStringLiteral("A"));
         QTest::keyClick(input.TextBox(), Qt::Key_V, Qt::ControlModifier);
+        PressKeys(input.TextBox(), typedOn);
         QCOMPARE(Shown(input), shown);
     }
 
