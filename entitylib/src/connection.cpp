@@ -2,12 +2,14 @@
 
 #include "datafolder.h"
 #include "entitylib.h"
+#include "textcollation.h"
 #include "warninglog.h"
 
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 
+#include <clocale>
 #include <dlfcn.h>
 #include <memory>
 #include <sql.h>
@@ -333,6 +335,10 @@ bool Connection::OpenSqlite(const QString &DataBase, QString &description)
             return false;
         }
     }
+    if (!TextCollation::InstallOnSqlite(database, description)) {
+        database.close();
+        return false;
+    }
     return true;
 }
 
@@ -349,6 +355,7 @@ void Connection::ReadEngine()
     DescribeOdbcEngine();
     if (type == QSqlDriver::PostgreSQL) {
         m_dialect = SqlDialect::PostgreSQL;
+        m_textCollation = TextCollation::FindOnPostgres(database);
     } else {
         m_dialect = KindOfDBMSName(m_dbmsName) == 1 ? SqlDialect::SqlServer : SqlDialect::Access;
     }
@@ -403,6 +410,11 @@ qint32 Connection::IsSQLServer() const
 SqlDialect Connection::Dialect() const
 {
     return m_dialect;
+}
+
+const QString &Connection::TextCollation() const
+{
+    return m_textCollation;
 }
 
 QSqlDatabase Connection::Database() const
