@@ -61,6 +61,14 @@ void *OdbcSymbol(const char *name)
     return handle != nullptr ? dlsym(handle, name) : nullptr;
 }
 
+// The ODBC driver hands NUMERIC columns over as text written with the C library's decimal point,
+// and the application object takes that from the desktop's locale: under a decimal comma every price
+// would read as no number. The library's numbers keep the C conventions, whatever the desktop's.
+void KeepNumbersLocaleFree()
+{
+    std::setlocale(LC_NUMERIC, "C");
+}
+
 // A name that is a SQLite file's own path rather than a data source.
 bool IsSqlitePath(const QString &DataBase)
 {
@@ -254,6 +262,7 @@ bool Connection::OpenDataBase(const QString &DataBase,
                               const QString &Password,
                               QString &ErrString)
 {
+    KeepNumbersLocaleFree();
     Instance().reset(new Connection(ConnectionName));
     QString description;
     QString driver;

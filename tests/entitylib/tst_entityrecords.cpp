@@ -350,6 +350,36 @@ private slots:
                  QStringLiteral("Предпринята попытка доступа к несуществующему полю 'Nothing' таблицы 'Seances'"));
     }
 
+    // A price that the database hands over in a form that reads as no number (a decimal comma) is
+    // taken as 0 and said in the library's log, once for the field however often it is read.
+    void unreadableNumberLogged()
+    {
+        const auto desktop = Desktop(QStringLiteral("D"));
+        QVERIFY(Seance(desktop->Code(), 1));
+        QVERIFY(Seance(desktop->Code(), 2));
+        const QString statements = TestDatabase::IsOdbc()
+                                       ? QStringLiteral("ALTER TABLE \"seances\" ALTER COLUMN \"price\" TYPE VARCHAR;"
+                                                        "UPDATE \"seances\" SET \"price\"='12,5'")
+                                       : QStringLiteral("UPDATE [Seances] SET [Price]='12,5'");
+        for (const QString &statement : statements.split(QLatin1Char(';'))) {
+            QString description;
+            QVERIFY2(Connection::Current()->Execute(statement, description), qPrintable(description));
+        }
+        QTest::ignoreMessage(QtWarningMsg,
+                             "Rollstrake Значение поля 'Price' таблицы 'Seances' не читается как число: '12,5'; "
+                             "взят 0");
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("не читается как число")));
+        for (int read = 0; read < 2; ++read) {
+            QString error;
+            const auto set = T("Seances")->GetDBRecords(nullptr, error);
+            QVERIFY2(set, qPrintable(error));
+            QCOMPARE(set->Count(), 2);
+            for (const auto &record : *set) {
+                QCOMPARE(V(record, "Price").value<Currency>(), Currency());
+            }
+        }
+    }
+
     void recordSets()
     {
         const auto desktop = Desktop(QStringLiteral("D"));
