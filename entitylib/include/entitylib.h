@@ -252,6 +252,9 @@ public:
     using VocabularyEntry::VocabularyEntry;
 
     QVariant ConvertValue(const QVariant &Value) const;
+    // ConvertValue of a column's value; Unreadable tells a text of a number type that reads as no
+    // number (it converts to 0).
+    QVariant ConvertValue(const QVariant &Value, bool &Unreadable) const;
     QVariant GetEmptyValue() const;
     bool IsEmptyValue(const QVariant &Value) const;
     // Display text: numbers with a decimal point, dates as dd/mm/yyyy[ hh:mm:ss].
@@ -326,6 +329,11 @@ private:
     QString GetFullName() const;
     // The value converted to the type, a VARCHAR cut to Length.
     QVariant CheckValue(const QVariant &value) const;
+    // CheckValue of the value read from the field's column. A number that does not read goes to the
+    // library's log, once per field: it is taken as 0, and a record saved again would keep the 0.
+    QVariant ReadValue(const QVariant &value) const;
+    // A converted text cut to Length; any other value as it is.
+    QVariant CutToLength(QVariant converted) const;
     QVariant GetDefaultValue() const;
     QString GetColumnDDL(SqlDialect dialect) const;
     QString GetColumnDDL() const;
@@ -335,6 +343,8 @@ private:
     QString m_default;
     // The default converted to the type, once asked for.
     mutable std::optional<QVariant> m_defaultValue;
+    // A number of the column that did not read has been logged.
+    mutable bool m_unreadableLogged = false;
     QString m_tableForLookup;
     QString m_fieldForLookup;
     bool m_sorted = false;

@@ -2,12 +2,14 @@
 
 #include "datafolder.h"
 #include "entitylib.h"
+#include "textcollation.h"
 #include "warninglog.h"
 
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 
+#include <clocale>
 #include <dlfcn.h>
 #include <memory>
 #include <sql.h>
@@ -57,6 +59,14 @@ void *OdbcSymbol(const char *name)
         return library != nullptr ? library : dlopen("libodbc.so.2", RTLD_LAZY);
     }();
     return handle != nullptr ? dlsym(handle, name) : nullptr;
+}
+
+// The ODBC driver hands NUMERIC columns over as text written with the C library's decimal point,
+// and the application object takes that from the desktop's locale: under a decimal comma every price
+// would read as no number. The library's numbers keep the C conventions, whatever the desktop's.
+void KeepNumbersLocaleFree()
+{
+    std::setlocale(LC_NUMERIC, "C");
 }
 
 // A name that is a SQLite file's own path rather than a data source.
@@ -252,6 +262,7 @@ bool Connection::OpenDataBase(const QString &DataBase,
                               const QString &Password,
                               QString &ErrString)
 {
+    KeepNumbersLocaleFree();
     Instance().reset(new Connection(ConnectionName));
     QString description;
     QString driver;
@@ -333,6 +344,10 @@ bool Connection::OpenSqlite(const QString &DataBase, QString &description)
             return false;
         }
     }
+    if (!TextCollation::InstallOnSqlite(database, description)) {
+        database.close();
+        return false;
+    }
     return true;
 }
 
@@ -349,6 +364,7 @@ void Connection::ReadEngine()
     DescribeOdbcEngine();
     if (type == QSqlDriver::PostgreSQL) {
         m_dialect = SqlDialect::PostgreSQL;
+        m_textCollation = TextCollation::FindOnPostgres(database);
     } else {
         m_dialect = KindOfDBMSName(m_dbmsName) == 1 ? SqlDialect::SqlServer : SqlDialect::Access;
     }
@@ -403,6 +419,11 @@ qint32 Connection::IsSQLServer() const
 SqlDialect Connection::Dialect() const
 {
     return m_dialect;
+}
+
+const QString &Connection::TextCollation() const
+{
+    return m_textCollation;
 }
 
 QSqlDatabase Connection::Database() const

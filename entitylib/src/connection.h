@@ -45,6 +45,9 @@ public:
     // 1 when the upper-cased engine name contains "SQL", else 0.
     qint32 IsSQLServer() const;
     SqlDialect Dialect() const;
+    // The collation in which a PostgreSQL server orders and folds texts (TextCollation); empty for a
+    // server without one and for the other engines.
+    const QString &TextCollation() const;
     QSqlDatabase Database() const;
 
     // Runs a statement; false with the engine's error description.
@@ -113,6 +116,7 @@ private:
     QString m_password;
     QString m_dbmsName;
     QString m_inUse;
+    QString m_textCollation;
     std::unordered_map<QString, QSqlQuery> m_prepared;
     // The statement asked for last, and its text.
     QString m_lastSql;

@@ -234,7 +234,7 @@ const QVariant &DBField::StoredValue() const
 const QVariant &DBField::Stored() const
 {
     if (m_raw) {
-        m_value = m_field->CheckValue(m_value);
+        m_value = m_field->ReadValue(m_value);
         m_raw = false;
     }
     return m_value;

@@ -102,15 +102,19 @@ QString DBFilterField::GetSQLCondition(SqlDialect dialect) const
     QString value2 = type.GetSQLValue(m_value2, isLike, dialect);
     QString name = Dialect::Name(dialect, m_field->mName());
     QString pattern = GetConditionTemplate();
-    if (type.Code() == ftVARCHAR && dialect == SqlDialect::PostgreSQL) {
-        // PostgreSQL compares text case-sensitively; the library's comparisons are not.
+    if (type.Code() == ftVARCHAR) {
+        // The library's comparisons ignore letter case, which the engines do not (or for A to Z only).
         if (isLike) {
-            pattern.replace(QStringLiteral(" LIKE "), Dialect::LikeOperator(dialect));
-            pattern += QStringLiteral(" ESCAPE ''");
+            name = Dialect::LikeColumn(dialect, name);
+            value1 = Dialect::LikePattern(dialect, value1);
+            if (dialect == SqlDialect::PostgreSQL) {
+                pattern.replace(QStringLiteral(" LIKE "), Dialect::LikeOperator(dialect));
+                pattern += QStringLiteral(" ESCAPE ''");
+            }
         } else {
-            name = Dialect::TextOperand(dialect, name);
-            value1 = Dialect::TextOperand(dialect, value1);
-            value2 = Dialect::TextOperand(dialect, value2);
+            name = Dialect::TextColumn(dialect, name);
+            value1 = Dialect::TextValue(dialect, value1);
+            value2 = Dialect::TextValue(dialect, value2);
         }
     }
     pattern.replace(QStringLiteral("<V1>"), value1);
@@ -131,9 +135,9 @@ QString DBFilterField::GetSQLCondition(SqlDialect dialect, QVariantList &Values)
     QString name = Dialect::Name(dialect, m_field->mName());
     QString placeholder = Dialect::Placeholder(dialect, type.Code());
     if (type.Code() == ftVARCHAR) {
-        // PostgreSQL compares text case-sensitively; the library's comparisons are not.
-        name = Dialect::TextOperand(dialect, name);
-        placeholder = Dialect::TextOperand(dialect, placeholder);
+        // The library's comparisons ignore letter case, which the engines do not (or for A to Z only).
+        name = Dialect::TextColumn(dialect, name);
+        placeholder = Dialect::TextValue(dialect, placeholder);
     }
     AppendValues(dialect, Values);
     QLatin1StringView comparison;

@@ -1,5 +1,6 @@
 #include "connection.h"
 #include "entitylib.h"
+#include "warninglog.h"
 
 namespace Rollstrake
 {
@@ -156,7 +157,25 @@ QString Field::GetFullName() const
 
 QVariant Field::CheckValue(const QVariant &value) const
 {
-    QVariant converted = m_type->ConvertValue(value);
+    return CutToLength(m_type->ConvertValue(value));
+}
+
+QVariant Field::ReadValue(const QVariant &value) const
+{
+    bool unreadable = false;
+    QVariant converted = m_type->ConvertValue(value, unreadable);
+    if (unreadable && !m_unreadableLogged) {
+        m_unreadableLogged = true;
+        const auto table = Table();
+        LogWarning(QStringLiteral("Значение поля '") + m_name + QStringLiteral("' таблицы '")
+                   + (table ? table->mName() : QString()) + QStringLiteral("' не читается как число: '")
+                   + value.toString() + QStringLiteral("'; взят 0"));
+    }
+    return CutToLength(std::move(converted));
+}
+
+QVariant Field::CutToLength(QVariant converted) const
+{
     // A length of 0 or less sets no limit: cutting to it would lose the whole text.
     if (m_type->Code() == ftVARCHAR && m_length > 0) {
         converted = converted.toString().left(m_length);

@@ -85,7 +85,7 @@ QString Fields::GetOrderBy(SqlDialect dialect) const
     for (const auto &field : m_fields) {
         if (field->IsStored() && field->Sorted()) {
             const QString name = Dialect::Name(dialect, field->mName());
-            names << (field->mType()->Code() == ftVARCHAR ? Dialect::TextOperand(dialect, name) : name);
+            names << (field->mType()->Code() == ftVARCHAR ? Dialect::TextColumn(dialect, name) : name);
         }
     }
     const QString orderBy =

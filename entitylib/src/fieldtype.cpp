@@ -206,13 +206,22 @@ QString NumberText(double value)
 
 QVariant FieldType::ConvertValue(const QVariant &Value) const
 {
+    bool unreadable = false;
+    return ConvertValue(Value, unreadable);
+}
+
+QVariant FieldType::ConvertValue(const QVariant &Value, bool &Unreadable) const
+{
+    Unreadable = false;
     switch (Code()) {
     case ftINT:
-        return CountsAsNumeric(Value) ? NumberOf(Value) : 0.0;
+        Unreadable = !CountsAsNumeric(Value);
+        return Unreadable ? 0.0 : NumberOf(Value);
     case ftVARCHAR:
         return Value.isNull() ? QString() : Value.toString();
     case ftDOUBLE:
-        return QVariant::fromValue(CountsAsNumeric(Value) ? CurrencyOf(Value) : Currency());
+        Unreadable = !CountsAsNumeric(Value);
+        return QVariant::fromValue(Unreadable ? Currency() : CurrencyOf(Value));
     case ftDATETIME:
         return DateOf(Value);
     case ftDATE:

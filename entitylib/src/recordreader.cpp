@@ -83,7 +83,7 @@ QVariant RecordReader::Value(qint32 Position) const
     if (Position < 1 || index >= m_fields.size() || !m_fields[index]->IsStored()) {
         return {};
     }
-    return m_fields[index]->CheckValue(m_query->value(m_columns[index]));
+    return m_fields[index]->ReadValue(m_query->value(m_columns[index]));
 }
 
 std::shared_ptr<DBField> RecordReader::MakeDBField(qint32 Position, QString &ErrString) const

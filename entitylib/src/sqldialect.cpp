@@ -1,7 +1,9 @@
 #include "sqldialect.h"
 
+#include "connection.h"
 #include "currency.h"
 #include "entitylib.h"
+#include "textcollation.h"
 #include "texthelpers.h"
 
 #include <algorithm>
@@ -169,12 +171,62 @@ QString AddColumnHead(SqlDialect dialect, const QString &table)
            + (dialect == SqlDialect::SqlServer ? QString() : QStringLiteral("COLUMN")) + QLatin1Char(' ');
 }
 
-QString TextOperand(SqlDialect dialect, const QString &operand)
+namespace
+{
+// The open server's collation; the usual one for texts made without a PostgreSQL connection.
+QString PostgresCollation()
+{
+    const Connection *connection = Connection::Current();
+    if (connection == nullptr || connection->Dialect() != SqlDialect::PostgreSQL) {
+        return TextCollation::PostgresDefault;
+    }
+    return connection->TextCollation();
+}
+
+// The operand in the server's collation, which LOWER, ILIKE and the order then follow whatever
+// the cluster's locale (under "C" LOWER would fold A to Z only).
+QString InPostgresCollation(const QString &operand)
+{
+    const QString collation = PostgresCollation();
+    return collation.isEmpty() ? operand : operand + QStringLiteral(" COLLATE \"") + collation + QLatin1Char('"');
+}
+} // namespace
+
+QString TextColumn(SqlDialect dialect, const QString &column)
+{
+    switch (dialect) {
+    case SqlDialect::SQLite:
+        return column + QStringLiteral(" COLLATE ") + TextCollation::SqliteCollation;
+    case SqlDialect::PostgreSQL:
+        return TextValue(dialect, column);
+    default:
+        return column;
+    }
+}
+
+QString TextValue(SqlDialect dialect, const QString &operand)
 {
     if (dialect == SqlDialect::PostgreSQL) {
-        return QStringLiteral("LOWER(") + operand + QLatin1Char(')');
+        return QStringLiteral("LOWER(") + InPostgresCollation(operand) + QLatin1Char(')');
     }
     return operand;
+}
+
+QString LikeColumn(SqlDialect dialect, const QString &column)
+{
+    switch (dialect) {
+    case SqlDialect::SQLite:
+        return TextCollation::SqliteLower + QLatin1Char('(') + column + QLatin1Char(')');
+    case SqlDialect::PostgreSQL:
+        return InPostgresCollation(column);
+    default:
+        return column;
+    }
+}
+
+QString LikePattern(SqlDialect dialect, const QString &pattern)
+{
+    return dialect == SqlDialect::SQLite ? pattern.toLower() : pattern;
 }
 
 QString Placeholder(SqlDialect dialect, int typeCode)

@@ -37,9 +37,16 @@ ROLLSTRAKE_TESTS_EXPORT QString ColumnName(SqlDialect dialect, const QString &na
 ROLLSTRAKE_TESTS_EXPORT QString CreateIndex(SqlDialect dialect, const QString &table, const QStringList &fields);
 // "ALTER TABLE t ADD ..." up to the column definition.
 ROLLSTRAKE_TESTS_EXPORT QString AddColumnHead(SqlDialect dialect, const QString &table);
-// The left side of a text comparison and the wrapped literal: case-insensitive where the engine
-// compares case-sensitively.
-ROLLSTRAKE_TESTS_EXPORT QString TextOperand(SqlDialect dialect, const QString &operand);
+// A text column as compared and ordered: without regard to letter case, Cyrillic included, in
+// Russian alphabetical order (SQLite's RU_NOCASE; LOWER in the server's Russian collation on
+// PostgreSQL); as it is on the classic kinds.
+ROLLSTRAKE_TESTS_EXPORT QString TextColumn(SqlDialect dialect, const QString &column);
+// The literal or placeholder compared with a TextColumn, folded as the column is where it must be.
+ROLLSTRAKE_TESTS_EXPORT QString TextValue(SqlDialect dialect, const QString &operand);
+// A text column on the left of a LIKE, and the quoted pattern text on its right, so that the
+// match ignores letter case, Cyrillic included (SQLite's LIKE folds A to Z only).
+ROLLSTRAKE_TESTS_EXPORT QString LikeColumn(SqlDialect dialect, const QString &column);
+ROLLSTRAKE_TESTS_EXPORT QString LikePattern(SqlDialect dialect, const QString &pattern);
 // The placeholder of a bound value of a field type in INSERT.
 ROLLSTRAKE_TESTS_EXPORT QString Placeholder(SqlDialect dialect, int typeCode);
 // A converted field value in the form bound to its placeholder.

@@ -163,7 +163,7 @@ QVariant Table::GetSum(const QString &FieldName, const std::shared_ptr<DBFilterF
     if (units) {
         return QVariant::fromValue(Currency::FromUnits(static_cast<qint64>(std::llround(sum.toDouble()))));
     }
-    return type.ConvertValue(sum.isNull() ? QVariant(0) : sum);
+    return field->ReadValue(sum.isNull() ? QVariant(0) : sum);
 }
 
 std::shared_ptr<DBRecord> Table::GetNewRecord()

@@ -6,6 +6,7 @@
 #include "datevalue.h"
 #include "textdates.h"
 
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QHBoxLayout>
@@ -37,6 +38,8 @@ Date::Date(QWidget *Parent)
     m_picker->setLocale(InputHelpers::DisplayLocale());
     m_picker->setDisplayFormat(QStringLiteral("dd-MM-yyyy"));
     m_picker->setCalendarPopup(true);
+    // The calendar takes its first day from the desktop's locale; the program's week is Russian.
+    m_picker->calendarWidget()->setFirstDayOfWeek(Qt::Monday);
     m_picker->setDate(Clock::Now().date());
     new SectionEditing(m_picker);
     m_check->setObjectName(QStringLiteral("Check"));

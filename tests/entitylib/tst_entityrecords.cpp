@@ -350,6 +350,36 @@ private slots:
                  QStringLiteral("Предпринята попытка доступа к несуществующему полю 'Nothing' таблицы 'Seances'"));
     }
 
+    // A price that the database hands over in a form that reads as no number (a decimal comma) is
+    // taken as 0 and said in the library's log, once for the field however often it is read.
+    void unreadableNumberLogged()
+    {
+        const auto desktop = Desktop(QStringLiteral("D"));
+        QVERIFY(Seance(desktop->Code(), 1));
+        QVERIFY(Seance(desktop->Code(), 2));
+        const QString statements = TestDatabase::IsOdbc()
+                                       ? QStringLiteral("ALTER TABLE \"seances\" ALTER COLUMN \"price\" TYPE VARCHAR;"
+                                                        "UPDATE \"seances\" SET \"price\"='12,5'")
+                                       : QStringLiteral("UPDATE [Seances] SET [Price]='12,5'");
+        for (const QString &statement : statements.split(QLatin1Char(';'))) {
+            QString description;
+            QVERIFY2(Connection::Current()->Execute(statement, description), qPrintable(description));
+        }
+        QTest::ignoreMessage(QtWarningMsg,
+                             "Rollstrake Значение поля 'Price' таблицы 'Seances' не читается как число: '12,5'; "
+                             "взят 0");
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("не читается как число")));
+        for (int read = 0; read < 2; ++read) {
+            QString error;
+            const auto set = T("Seances")->GetDBRecords(nullptr, error);
+            QVERIFY2(set, qPrintable(error));
+            QCOMPARE(set->Count(), 2);
+            for (const auto &record : *set) {
+                QCOMPARE(V(record, "Price").value<Currency>(), Currency());
+            }
+        }
+    }
+
     void recordSets()
     {
         const auto desktop = Desktop(QStringLiteral("D"));
@@ -388,10 +418,26 @@ private slots:
         QCOMPARE(empty->Totals()->Item(QStringLiteral("Minutes"))->Value().toDouble(), 5.0);
     }
 
+    // Texts in Russian alphabetical order (ё beside е), letter case aside: equal names in the order
+    // they were made.
+    void sortedOrder_data()
+    {
+        QTest::addColumn<QString>("made");
+        QTest::addColumn<QString>("ordered");
+        QTest::newRow("latin") << "b C a"
+                               << "a b C";
+        QTest::newRow("desktops") << "ёлка Ёжик апрель Елена елена Яблоко Игры"
+                                  << "апрель Ёжик Елена елена ёлка Игры Яблоко";
+        QTest::newRow("services") << "Ёлочка Ксерокс Печать Сканер Яркость архив елка ёмкость"
+                                  << "архив елка Ёлочка ёмкость Ксерокс Печать Сканер Яркость";
+    }
+
     void sortedOrder()
     {
-        for (const char *name : {"b", "C", "a"}) {
-            QVERIFY(Desktop(QString::fromLatin1(name)));
+        QFETCH(QString, made);
+        QFETCH(QString, ordered);
+        for (const QString &name : made.split(QLatin1Char(' '))) {
+            QVERIFY(Desktop(name));
         }
         QString error;
         const auto set = T("Desktops")->GetDBRecords(nullptr, error);
@@ -400,7 +446,7 @@ private slots:
         for (const auto &record : *set) {
             names << V(record, "Name").toString();
         }
-        QCOMPARE(names, QStringList({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("C")}));
+        QCOMPARE(names.join(QLatin1Char(' ')), ordered);
     }
 
     void filters_data()
@@ -415,15 +461,24 @@ private slots:
         QTest::newRow("equal ignores case") << "Note" << int(cEqual) << QVariant(QStringLiteral("ALPHA")) << none
                                             << false << QStringList{QStringLiteral("alpha")};
         QTest::newRow("not equal") << "Note" << int(cNotEqual) << QVariant(QStringLiteral("Alpha")) << none << false
-                                   << QStringList{QStringLiteral("beta"), QStringLiteral("O'Neil"), QString()};
+                                   << QStringList{QStringLiteral("beta"),
+                                                  QStringLiteral("O'Neil"),
+                                                  QString(),
+                                                  QStringLiteral("Елена")};
+        QTest::newRow("equal ignores Cyrillic case") << "Note" << int(cEqual) << QVariant(QStringLiteral("елена"))
+                                                     << none << false << QStringList{QStringLiteral("Елена")};
+        QTest::newRow("like ignores Cyrillic case") << "Note" << int(cLike) << QVariant(QStringLiteral("ЛЕН")) << none
+                                                    << false << QStringList{QStringLiteral("Елена")};
         QTest::newRow("less") << "Price" << int(cLess) << QVariant(20) << none << false
                               << QStringList{QStringLiteral("alpha"), QString()};
         QTest::newRow("more") << "Price" << int(cMore) << QVariant(QStringLiteral("20.5")) << none << false
-                              << QStringList{QStringLiteral("O'Neil")};
+                              << QStringList{QStringLiteral("O'Neil"), QStringLiteral("Елена")};
         QTest::newRow("less or equal") << "Price" << int(cLessOrEqual) << QVariant(20.5) << none << false
                                        << QStringList{QStringLiteral("alpha"), QStringLiteral("beta"), QString()};
         QTest::newRow("more or equal") << "Price" << int(cMoreOrEqual) << QVariant(20.5) << none << false
-                                       << QStringList{QStringLiteral("beta"), QStringLiteral("O'Neil")};
+                                       << QStringList{QStringLiteral("beta"),
+                                                      QStringLiteral("O'Neil"),
+                                                      QStringLiteral("Елена")};
         QTest::newRow("between dates") << "BeginDate" << int(cBetween) << QVariant(DateValue::Make(2003, 3, 1))
                                        << QVariant(DateValue::Make(2003, 3, 31, 23, 59, 59)) << false
                                        << QStringList{QStringLiteral("alpha"), QStringLiteral("beta")};
@@ -440,7 +495,8 @@ private slots:
                                        << QStringList{QStringLiteral("alpha"),
                                                       QStringLiteral("beta"),
                                                       QStringLiteral("O'Neil"),
-                                                      QString()};
+                                                      QString(),
+                                                      QStringLiteral("Елена")};
         QTest::newRow("empty included") << "Price" << int(cEqual) << QVariant(0) << none << true
                                         << QStringList{QString()};
         QTest::newRow("empty text included")
@@ -469,6 +525,7 @@ private slots:
         add(QStringLiteral("beta"), QStringLiteral("20.5"), DateValue::Make(2003, 3, 31, 23, 0));
         add(QStringLiteral("O'Neil"), 30, QDateTime());
         add(QString(), 0, DateValue::Make(1899, 12, 30));
+        add(QStringLiteral("Елена"), 40, DateValue::Make(2003, 4, 1, 9, 0));
         auto filter = T("Seances")->GetNewFilter();
         const auto slot = filter->Item(field);
         slot->SetCondition(static_cast<enCondition>(condition));

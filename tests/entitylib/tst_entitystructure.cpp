@@ -323,7 +323,8 @@ private slots:
     }
 
     // A table as earlier versions made it (names unquoted, so folded to lower case on PostgreSQL,
-    // Latin letters only) is read and written under quoted names, and its index is not made again.
+    // Latin letters only) is read and written under quoted names, and its index is not made again;
+    // its texts order and compare in Russian, letter case aside.
     void databaseOfEarlierVersionsOpens()
     {
         const QByteArray schema = "{TABLE}\n{NAME=Legacy}\n{FIELD}\n{NAME=Name}\n{TYPE=VARCHAR}\n{SORTED}\n{/FIELD}\n"
@@ -341,7 +342,8 @@ private slots:
         for (const QString &statement :
              {table,
               QStringLiteral("CREATE INDEX IF NOT EXISTS \"IX_Legacy_Owner\" ON Legacy (Owner)"),
-              QStringLiteral("INSERT INTO Legacy (Name, Owner, Заметка) VALUES ('Old', 0, 'старая')")}) {
+              QStringLiteral("INSERT INTO Legacy (Name, Owner, Заметка) VALUES ('Old', 0, 'старая'), "
+                             "('Яблоко', 0, ''), ('ёлка', 0, ''), ('Ёжик', 0, '')")}) {
             QString description;
             QVERIFY2(Connection::Current()->Execute(statement, description), qPrintable(description));
         }
@@ -355,11 +357,21 @@ private slots:
         QVERIFY2(added->Update(error), qPrintable(error));
         const auto all = All("Legacy");
         QVERIFY(all);
-        QCOMPARE(all->Count(), 2);
-        QCOMPARE(all->GetByIndex(1)->DBFields()->Item(QStringLiteral("Name"))->Value().toString(),
-                 QStringLiteral("New"));
-        QCOMPARE(all->GetByIndex(2)->DBFields()->Item(QStringLiteral("Заметка"))->Value().toString(),
+        QStringList names;
+        for (const auto &record : *all) {
+            names << record->DBFields()->Item(QStringLiteral("Name"))->Value().toString();
+        }
+        QCOMPARE(names,
+                 QStringList({QStringLiteral("Ёжик"),
+                              QStringLiteral("ёлка"),
+                              QStringLiteral("Яблоко"),
+                              QStringLiteral("New"),
+                              QStringLiteral("Old")}));
+        QCOMPARE(all->GetByIndex(5)->DBFields()->Item(QStringLiteral("Заметка"))->Value().toString(),
                  QStringLiteral("старая"));
+        const auto hedgehog = legacy->GetRecordByFieldValue(QStringLiteral("Name"), QStringLiteral("ЁЖИК"), error);
+        QVERIFY2(hedgehog, qPrintable(error));
+        QCOMPARE(hedgehog->Code(), 4);
         const auto owned = legacy->GetRecordsByFieldValue(QStringLiteral("Owner"), 1, error);
         QVERIFY2(owned, qPrintable(error));
         QCOMPARE(owned->Count(), 1);

@@ -51,7 +51,9 @@ private slots:
         QCOMPARE(TestProbe::GetWhereClause(*filter, SqlDialect::Access), QString());
         QCOMPARE(TestProbe::OpenRecordset(*T(), filter), QStringLiteral("SELECT * FROM [T] ORDER BY [A], [B]"));
         QCOMPARE(TestProbe::GetOrderBy(*T()->Fields(), SqlDialect::PostgreSQL),
-                 QStringLiteral(" ORDER BY \"a\", LOWER(\"b\")"));
+                 QStringLiteral(" ORDER BY \"a\", LOWER(\"b\" COLLATE \"ru-x-icu\")"));
+        QCOMPARE(TestProbe::GetOrderBy(*T()->Fields(), SqlDialect::SQLite),
+                 QStringLiteral(" ORDER BY [A], [B] COLLATE RU_NOCASE"));
     }
 
     void keyFilterWins()
@@ -78,7 +80,11 @@ private slots:
         QTest::newRow("like quote") << SqlDialect::Access << "Name" << int(cLike) << QVariant(QStringLiteral(" ab'c "))
                                     << none << false << " WHERE [Name] LIKE '%ab''c%'";
         QTest::newRow("left like") << SqlDialect::SQLite << "Name" << int(cLeftLike) << QVariant(QStringLiteral("x"))
-                                   << none << false << " WHERE [Name] LIKE '%x'";
+                                   << none << false << " WHERE RU_LOWER([Name]) LIKE '%x'";
+        QTest::newRow("sqlite like") << SqlDialect::SQLite << "Name" << int(cLike) << QVariant(QStringLiteral("ЁлКа"))
+                                     << none << false << " WHERE RU_LOWER([Name]) LIKE '%ёлка%'";
+        QTest::newRow("sqlite text") << SqlDialect::SQLite << "Name" << int(cEqual) << QVariant(QStringLiteral("Ab"))
+                                     << none << false << " WHERE [Name] COLLATE RU_NOCASE='Ab'";
         QTest::newRow("zero skipped") << SqlDialect::Access << "Seance" << int(cEqual) << QVariant(0) << none << false
                                       << "";
         QTest::newRow("zero included") << SqlDialect::Access << "Seance" << int(cEqual) << QVariant(0) << none << true
@@ -94,12 +100,12 @@ private slots:
             << SqlDialect::SqlServer << "Moment" << int(cBetween) << QVariant(DateValue::Make(2003, 3, 1))
             << QVariant(DateValue::Make(2003, 3, 31, 23, 59, 59)) << false
             << " WHERE [Moment] BETWEEN {ts '2003-03-01 00:00:00'} AND {ts '2003-03-31 23:59:59'}";
-        QTest::newRow("postgres text") << SqlDialect::PostgreSQL << "Name" << int(cNotEqual)
-                                       << QVariant(QStringLiteral("Ab")) << none << false
-                                       << " WHERE LOWER(\"name\")<>LOWER('Ab')";
+        QTest::newRow("postgres text")
+            << SqlDialect::PostgreSQL << "Name" << int(cNotEqual) << QVariant(QStringLiteral("Ab")) << none << false
+            << " WHERE LOWER(\"name\" COLLATE \"ru-x-icu\")<>LOWER('Ab' COLLATE \"ru-x-icu\")";
         QTest::newRow("postgres like") << SqlDialect::PostgreSQL << "Name" << int(cRightLike)
                                        << QVariant(QStringLiteral("a\\b")) << none << false
-                                       << " WHERE \"name\" ILIKE 'a\\b%' ESCAPE ''";
+                                       << " WHERE \"name\" COLLATE \"ru-x-icu\" ILIKE 'a\\b%' ESCAPE ''";
         QTest::newRow("postgres date") << SqlDialect::PostgreSQL << "BeginDate" << int(cMoreOrEqual)
                                        << QVariant(DateValue::Make(2003, 3, 1, 10, 0)) << none << false
                                        << " WHERE \"begindate\">=DATE '2003-03-01'";

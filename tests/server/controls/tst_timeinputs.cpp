@@ -9,10 +9,12 @@
 #include "rendercheck.h"
 #include "textdates.h"
 
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimeEdit>
@@ -197,6 +199,33 @@ private slots:
         QCOMPARE(input.Value().toString(), QStringLiteral("31/01/2026"));
         input.SetEnabled(false);
         QVERIFY(!up->isEnabled());
+    }
+
+    // The program speaks Russian whatever the desktop's locale: the calendar's week starts on Monday.
+    void calendarStartsOnMonday_data()
+    {
+        QTest::addColumn<QString>("desktop");
+        for (const char *name : {"en_US", "ru_RU", "de_DE", "C", "he_IL", "ar_EG"}) {
+            QTest::newRow(name) << QString::fromLatin1(name);
+        }
+    }
+
+    void calendarStartsOnMonday()
+    {
+        QFETCH(QString, desktop);
+        const QLocale before;
+        QLocale::setDefault(QLocale(desktop));
+        const auto restore = qScopeGuard([&before] { QLocale::setDefault(before); });
+        Date input;
+        input.show();
+        auto *picker = input.findChild<QDateEdit *>(QStringLiteral("Picker"));
+        // The drop-down arrow at the picker's right edge.
+        QTest::mouseClick(picker, Qt::LeftButton, Qt::NoModifier, QPoint(picker->width() - 4, picker->height() / 2));
+        QCalendarWidget *calendar = picker->calendarWidget();
+        QTRY_VERIFY(calendar->isVisible());
+        QCOMPARE(calendar->firstDayOfWeek(), Qt::Monday);
+        QCOMPARE(calendar->locale().language(), QLocale::Russian);
+        QCOMPARE(calendar->selectedDate(), QDate(2026, 1, 31));
     }
 
     void newDateShowsToday()

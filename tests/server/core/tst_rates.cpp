@@ -5,6 +5,8 @@
 
 #include <QTest>
 
+#include <clocale>
+
 namespace
 {
 // 8 March 2026 is a Sunday, 9 March a Monday.
@@ -12,6 +14,35 @@ QDateTime March(int Day, int Hours, int Minutes = 0, int Seconds = 0)
 {
     return DateValue::Make(2026, 3, Day, Hours, Minutes, Seconds);
 }
+
+// The C library's locale of a desktop session for as long as it lives, as the application object
+// takes it from the environment; the locale before it afterwards.
+class DesktopLocale
+{
+public:
+    explicit DesktopLocale(const QByteArray &Name)
+        : m_before(std::setlocale(LC_ALL, nullptr))
+        , m_isSet(std::setlocale(LC_ALL, Name.constData()) != nullptr)
+    {
+    }
+
+    ~DesktopLocale()
+    {
+        std::setlocale(LC_ALL, m_before.constData());
+    }
+
+    DesktopLocale(const DesktopLocale &) = delete;
+    DesktopLocale &operator=(const DesktopLocale &) = delete;
+
+    bool IsSet() const
+    {
+        return m_isSet;
+    }
+
+private:
+    QByteArray m_before;
+    bool m_isSet;
+};
 } // namespace
 
 class TestRates : public QObject
@@ -32,6 +63,8 @@ private slots:
     void freeAndNight();
     void names();
     void newNames();
+    void pricesUnderDesktopLocales_data();
+    void pricesUnderDesktopLocales();
 
 private:
     std::unique_ptr<CoreDatabase> m_db;
@@ -213,6 +246,66 @@ void TestRates::newNames()
     QCOMPARE(NewServiceName(), QStringLiteral("Новая услуга 1"));
     m_db->Add(QStringLiteral("ServiceTypes"), {{QStringLiteral("Name"), QStringLiteral("Новая услуга 1")}});
     QCOMPARE(NewServiceName(), QStringLiteral("Новая услуга 2"));
+}
+
+void TestRates::pricesUnderDesktopLocales_data()
+{
+    QTest::addColumn<QByteArray>("locale");
+    QTest::addColumn<qint64>("units");
+    const std::pair<const char *, qint64> prices[] = {
+        {"0", 0},
+        {"0,01", 100},
+        {"12,50", 125000},
+        {"100", 1000000},
+        {"1 234,50", 12345000},
+        {"999 999,99", 9999999900},
+    };
+    for (const char *locale : {"C.UTF-8", "ru_RU.UTF-8", "de_DE.UTF-8"}) {
+        for (const auto &[text, units] : prices) {
+            QTest::addRow("%s %s", locale, text) << QByteArray(locale) << units;
+        }
+    }
+}
+
+void TestRates::pricesUnderDesktopLocales()
+{
+    QFETCH(QByteArray, locale);
+    QFETCH(qint64, units);
+    const Currency price = Currency::FromUnits(units);
+    m_db.reset();
+    const DesktopLocale desktop(locale);
+    QVERIFY2(
+        desktop.IsSet(),
+        qPrintable(QStringLiteral("no locale %1 (scripts/install-deps makes it)").arg(QString::fromLatin1(locale))));
+    m_db = std::make_unique<CoreDatabase>();
+    QString err;
+    QVERIFY2(m_db->Start(err), qPrintable(err));
+
+    const qint32 rate = m_db->Add(QStringLiteral("Rates"),
+                                  {{QStringLiteral("Name"), QStringLiteral("Дневной")},
+                                   {QStringLiteral("DaysOfWeek"), CoreDatabase::EveryDayOfWeek},
+                                   {QStringLiteral("PriceForHour"), QVariant::fromValue(price)}});
+    const qint32 service = m_db->Add(
+        QStringLiteral("ServiceTypes"),
+        {{QStringLiteral("Name"), QStringLiteral("Печать")}, {QStringLiteral("Price"), QVariant::fromValue(price)}});
+    QCOMPARE(IsFreeRate(rate), units == 0);
+    const QVariant total = m_db->Table(QStringLiteral("ServiceTypes"))->GetSum(QStringLiteral("Price"), nullptr, err);
+    QVERIFY2(total.isValid(), qPrintable(err));
+    QCOMPARE(total.value<Currency>(), price);
+
+    // Read back, then renamed and saved again as the settings pages do: the price stays.
+    for (const auto &[table, code, field] :
+         {std::tuple(QStringLiteral("Rates"), rate, QStringLiteral("PriceForHour")),
+          std::tuple(QStringLiteral("ServiceTypes"), service, QStringLiteral("Price"))}) {
+        const auto record = m_db->Record(table, code);
+        QVERIFY(record);
+        QCOMPARE(MoneyValue(*record, field), price);
+        SetFieldValue(*record, QStringLiteral("Name"), QStringLiteral("Вечерний"));
+        QVERIFY2(record->Update(err), qPrintable(err));
+        const auto saved = m_db->Record(table, code);
+        QVERIFY(saved);
+        QCOMPARE(MoneyValue(*saved, field), price);
+    }
 }
 
 QTEST_MAIN(TestRates)
