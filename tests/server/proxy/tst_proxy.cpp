@@ -16,6 +16,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <atomic>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <functional>
 #include <linux/sockios.h>
@@ -124,7 +126,30 @@ struct Line
     qint32 Type = 0;
     qint32 Connection = 0;
 };
+
+// How many of the connections accepted on AdoptingPort the relay is to fail to take over.
+std::atomic<int> FailingAdoptions = 0;
+std::atomic<quint16> AdoptingPort = 0;
 } // namespace
+
+// Qt reads an accepted socket's own address as it takes the socket over; while FailingAdoptions is
+// above 0, those of the relay's port are told the descriptor is bad, and the takeover fails.
+extern "C" int getsockname(int Descriptor, sockaddr *__restrict Address, socklen_t *__restrict Length) noexcept
+{
+    using Real = int (*)(int, sockaddr *, socklen_t *);
+    static const auto real = reinterpret_cast<Real>(::dlsym(RTLD_NEXT, "getsockname"));
+    const int result = real(Descriptor, Address, Length);
+    int listening = 1;
+    socklen_t size = sizeof listening;
+    if (result == 0 && FailingAdoptions > 0 && Address->sa_family == AF_INET
+        && ntohs(reinterpret_cast<const sockaddr_in *>(Address)->sin_port) == AdoptingPort
+        && ::getsockopt(Descriptor, SOL_SOCKET, SO_ACCEPTCONN, &listening, &size) == 0 && listening == 0) {
+        --FailingAdoptions;
+        errno = EBADF;
+        return -1;
+    }
+    return result;
+}
 
 class TestProxy : public QObject
 {
@@ -158,6 +183,8 @@ private slots:
     void noDescriptorLeft_data();
     void noDescriptorLeft();
     void acceptErrorsStopNothing();
+    void failedTakeoverGivesBackItsRoom_data();
+    void failedTakeoverGivesBackItsRoom();
     void timeOuts_data();
     void timeOuts();
     void shareLimit();
@@ -976,6 +1003,43 @@ void TestProxy::acceptErrorsStopNothing()
     QVERIFY(m_outer->WaitForBytes(0, 1));
     QCOMPARE(m_urls, QStringList{QStringLiteral("/after")});
     QCOMPARE(errors(), 1);
+}
+
+void TestProxy::failedTakeoverGivesBackItsRoom_data()
+{
+    QTest::addColumn<int>("failures");
+    QTest::newRow("one") << 1;
+    QTest::newRow("as many as an address may hold") << Proxy::OtherConnectionsPerAddress;
+}
+
+// A connection that the relay fails to take over gives back all it took: its descriptor, its pair
+// index and its room among its address's connections. An address that is not a club computer's, so
+// that the room is tight.
+void TestProxy::failedTakeoverGivesBackItsRoom()
+{
+    QFETCH(int, failures);
+    const QHostAddress other(QStringLiteral("127.0.0.6"));
+    m_proxy->SetLog(true);
+    const int before = OpenDescriptors();
+    AdoptingPort = m_port;
+    FailingAdoptions = failures;
+    for (int i = 0; i < failures; ++i) {
+        const auto refused = Connect(other);
+        QVERIFY(refused && refused->WaitForClose());
+    }
+    QCOMPARE(FailingAdoptions.load(), 0);
+    QTRY_COMPARE(OpenDescriptors(), before);
+    const auto lines = std::count_if(m_lines.begin(), m_lines.end(), [](const Line &L) {
+        return L.Text.startsWith(QStringLiteral("(CreateConnection): ")) && L.Type == Proxy::TraceError;
+    });
+    QCOMPARE(lines, failures);
+    std::vector<std::unique_ptr<RawConnection>> clients;
+    for (int i = 0; i < Proxy::OtherConnectionsPerAddress; ++i) {
+        clients.push_back(Connect(other));
+        QVERIFY(clients.back());
+    }
+    QVERIFY(m_outer->WaitForCount(Proxy::OtherConnectionsPerAddress));
+    QCOMPARE(Indexes(), (QList<qint32>{1, 2, 3, 4}));
 }
 
 void TestProxy::timeOuts_data()
