@@ -1086,6 +1086,13 @@ void TestProxy::failedTakeoverGivesBackItsRoom()
     QFETCH(int, failures);
     const QHostAddress other(QStringLiteral("127.0.0.6"));
     m_proxy->SetLog(true);
+    // What the process opens for its first connection is open before the count.
+    const auto served = Connect(other);
+    QVERIFY(served && served->Write("GET /first HTTP/1.0\r\n\r\n"));
+    QVERIFY(m_outer->WaitForBytes(0, 1));
+    served->Close();
+    m_outer->Close(0);
+    QTRY_VERIFY(Indexes().isEmpty());
     const int before = OpenDescriptors();
     AdoptingPort = m_port;
     FailingAdoptions = failures;
@@ -1104,8 +1111,10 @@ void TestProxy::failedTakeoverGivesBackItsRoom()
         clients.push_back(Connect(other));
         QVERIFY(clients.back());
     }
-    QVERIFY(m_outer->WaitForCount(Proxy::OtherConnectionsPerAddress));
-    QCOMPARE(Indexes(), (QList<qint32>{1, 2, 3, 4}));
+    QVERIFY(m_outer->WaitForCount(1 + Proxy::OtherConnectionsPerAddress));
+    QList<qint32> lowest(Proxy::OtherConnectionsPerAddress);
+    std::iota(lowest.begin(), lowest.end(), 1);
+    QCOMPARE(Indexes(), lowest);
 }
 
 void TestProxy::timeOuts_data()
