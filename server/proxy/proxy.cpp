@@ -261,24 +261,29 @@ bool Proxy::ConnectionRequest(int Descriptor, const QString &Address)
 
 RelayConnection *Proxy::CreateConnection(int Descriptor, const QString &Address)
 {
-    // Pairs that ended are found by their own events or by the sweep: an accept asks nothing of the
-    // others.
-    const qint32 index = GetFreeConnectionIndex();
     auto socket = std::make_unique<QTcpSocket>();
-    if (index == 0 || !socket->setSocketDescriptor(Descriptor)) {
-        LogMessage(QStringLiteral("(CreateConnection): ")
-                       + (index == 0 ? QStringLiteral("Нет свободного номера коннекции") : socket->errorString()),
-                   0,
-                   TraceError);
+    QString reason;
+    if (socket->setSocketDescriptor(Descriptor)) {
+        // Pairs that ended are found by their own events or by the sweep: an accept asks nothing of
+        // the others.
+        const qint32 index = GetFreeConnectionIndex();
+        if (index != 0) {
+            auto *connection = new RelayConnection(index, socket.release(), Address, *this, this);
+            m_connections.emplace(index, connection);
+            return connection;
+        }
+        // The socket closes its descriptor as it goes.
+        reason = QStringLiteral("Нет свободного номера коннекции");
+    } else {
+        reason = socket->errorString();
         // Qt closes the descriptor on some of its failures and leaves it open on others.
         if (::fcntl(Descriptor, F_GETFD) != -1) {
             ::close(Descriptor);
         }
-        return nullptr;
     }
-    auto *connection = new RelayConnection(index, socket.release(), Address, *this, this);
-    m_connections.emplace(index, connection);
-    return connection;
+    socket.reset();
+    LogMessage(QStringLiteral("(CreateConnection): ") + reason, 0, TraceError);
+    return nullptr;
 }
 
 qint32 Proxy::GetFreeConnectionIndex()

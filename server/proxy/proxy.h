@@ -17,9 +17,9 @@ enum class KillMode : qint32;
 // The relay through which the client computers reach the internet. Every connection that a client
 // computer opens on Port is paired with a new connection to OuterProxyIP:OuterProxyPort, and the
 // bytes pass unchanged both ways. Each chunk is offered to the host (RequestArrived for a client
-// computer's chunk before it is relayed, RequestedURL for its bytes as they are handed to the
-// system for the outer proxy, ReceivedData for the outer proxy's bytes as they are handed to the
-// system for the client computer), and a Cancel closes the pair. It keeps no state about
+// computer's chunk before it is relayed, RequestedURL for its bytes as they reach the outer proxy,
+// ReceivedData for the outer proxy's bytes as they reach the client computer), and a Cancel closes
+// the pair. It keeps no state about
 // seances or traffic; of the computers it knows only the club's addresses, which the host pushes
 // in, and it keeps to its limits (PortAdmission with the relay's figures): a connection beyond them
 // is accepted and closed at once. Socket events drive it, and one sweep a second closes the pairs
@@ -87,14 +87,14 @@ signals:
     void InternetAllowed(const QString &ClientIP, bool &Allowed);
     // A chunk from a client computer, before it is relayed: Cancel refuses it unsent.
     void RequestArrived(const QString &ClientIP, bool &Cancel);
-    // Bytes of a client computer's chunk that the outer proxy's connection has just handed to the
-    // system, at most a chunk each time: the host counts what left for the outer proxy, and what is
-    // thrown away unsent is never offered. URL is the request's, with the first bytes of a chunk
-    // that starts a GET or POST.
+    // Bytes of a client computer's chunk that have just reached the outer proxy (the system has sent
+    // them), at most a chunk each time: the host counts what reached it, and what is thrown away
+    // when it closes or resets is never offered. URL is the request's, with the first bytes of a
+    // chunk that starts a GET or POST.
     void RequestedURL(const QString &ClientIP, const QString &URL, qint32 Length, bool &Cancel);
-    // Bytes from the outer proxy that the connection of the client computer ClientIP has just
-    // handed to the system, at most RelayConnection::ChunkBytes each time: the host counts what
-    // the client computer receives, and a Cancel drops what follows them.
+    // Bytes from the outer proxy that have just reached the client computer ClientIP, at most
+    // RelayConnection::ChunkBytes each time: the host counts what the client computer received, and
+    // a Cancel drops what follows them.
     void ReceivedData(const QString &ClientIP, qint32 Length, bool &Cancel);
 
 private:

@@ -6,7 +6,6 @@
 #include "steadyclock.h"
 
 #include <QEvent>
-#include <QSocketNotifier>
 #include <QTcpSocket>
 
 namespace
@@ -46,19 +45,6 @@ QString Num(RelaySocketState State)
     return Num(static_cast<qint32>(State));
 }
 
-// The read notifier of the socket's engine, once it has one. Unchecked by the sanitizer's type
-// check: for a type it has not met yet it opens a pipe, and with no descriptor left (when the
-// relay must go on) it takes every notifier for a broken object.
-__attribute__((no_sanitize("vptr"))) QSocketNotifier *ReadNotifier(const QTcpSocket &Socket)
-{
-    for (QSocketNotifier *notifier : Socket.findChildren<QSocketNotifier *>()) {
-        if (notifier->type() == QSocketNotifier::Read) {
-            return notifier;
-        }
-    }
-    return nullptr;
-}
-
 QTcpSocket &Adopted(QTcpSocket &Socket, QObject *Owner)
 {
     Socket.setParent(Owner);
@@ -77,14 +63,14 @@ RelayConnection::RelayConnection(qint32 Index,
     , m_host(Host)
     , m_index(Index)
     , m_clientIP(ClientIP)
-    , m_computer(Adopted(*Server, this), ComputerSide)
-    , m_outer(Adopted(*new QTcpSocket, this), OuterSide)
+    , m_computer(Adopted(*Server, this), ComputerSide, *this)
+    , m_outer(Adopted(*new QTcpSocket, this), OuterSide, *this)
     , m_acceptedMs(SteadyClock::NowMs())
     , m_activeMs(m_acceptedMs)
 {
     m_connectTimer.setSingleShot(true);
-    m_endTimer.setSingleShot(true);
-    m_endTimer.setInterval(EndCheckMs);
+    m_lookTimer.setSingleShot(true);
+    m_lookTimer.setInterval(LookAgainMs);
 }
 
 qint32 RelayConnection::Index() const
@@ -154,14 +140,10 @@ void RelayConnection::Wire()
         const Hold hold(*this);
         ConnectTimedOut();
     });
-    // The socket takes the end of the client computer's sending for a close, as it reads it.
-    m_computerReads = ReadNotifier(m_computer.Socket);
-    if (m_computerReads) {
-        m_computerReads->installEventFilter(this);
-    }
-    connect(&m_endTimer, &QTimer::timeout, this, [this] {
+    m_computer.Watch();
+    connect(&m_lookTimer, &QTimer::timeout, this, [this] {
         const Hold hold(*this);
-        if (!m_unloaded && CountDelivered()) {
+        if (!m_unloaded && CountBoth()) {
             ReadComputerEnd();
         }
     });
@@ -170,23 +152,47 @@ void RelayConnection::Wire()
 bool RelayConnection::eventFilter(QObject *Watched, QEvent *Event)
 {
     const bool read = Event->type() == QEvent::SockAct || Event->type() == QEvent::SockClose;
-    if (!read || Watched != m_computerReads || m_unloaded || !m_computer.PeerEnded() || m_computer.SystemHoldsBytes()) {
+    RelaySide *side = read && !m_unloaded ? SideOf(Watched) : nullptr;
+    if (!side) {
         return QObject::eventFilter(Watched, Event);
     }
-    // A client computer that has ended its sending after its request still reads the answer, until
-    // the outer proxy closes: its end is left unread until it has been given all, or it turns out
-    // to have closed for good. One that ends with its answers given closes as it did.
     const Hold hold(*this);
+    const QPointer<QObject> watched(Watched);
+    // A socket that finds its peer gone as it reads or writes closes at once, and the system forgets
+    // what it sent the peer: that is counted first. The host's answer may close the pair.
+    if (side->Count.Unoffered() > 0 && (!(side->PeerClosed() ? CountLast(*side) : Count(*side)) || !watched)) {
+        return true;
+    }
+    return (Watched == m_computer.Reads && LeaveComputerEndUnread()) || QObject::eventFilter(Watched, Event);
+}
+
+RelaySide *RelayConnection::SideOf(const QObject *Notifier)
+{
+    for (RelaySide *side : {&m_computer, &m_outer}) {
+        if (Notifier == side->Reads.data() || Notifier == side->Writes.data()) {
+            return side;
+        }
+    }
+    return nullptr;
+}
+
+// A client computer that has ended its sending after its request still reads the answer, until the
+// outer proxy closes: its end is left unread until it has been given all, or it turns out to have
+// closed for good. One that ends with its answers given closes as it did.
+bool RelayConnection::LeaveComputerEndUnread()
+{
+    if (!m_computer.PeerEnded() || m_computer.SystemHoldsBytes()) {
+        return false;
+    }
     m_keepForAnswer = m_keepForAnswer || (m_awaitingAnswer && m_outer.IsOpen());
     if (m_computer.PeerClosed() || !OwesComputer()) {
-        // The socket reads the end and closes the side: what it acknowledged is counted first.
-        return !CountFinal() || QObject::eventFilter(Watched, Event);
+        return false;
     }
-    m_computerReads->setEnabled(false);
+    m_computer.Reads->setEnabled(false);
     m_computerEndUnread = true;
     m_computerEnded = true;
     EndToOuter();
-    WatchComputerEnd();
+    LookLater();
     return true;
 }
 
@@ -212,20 +218,21 @@ bool RelayConnection::OwesComputer() const
     return (m_keepForAnswer && m_outer.IsOpen()) || m_computer.Socket.bytesToWrite() > 0 || !m_computer.Delivered();
 }
 
-void RelayConnection::WatchComputerEnd()
+void RelayConnection::LookLater()
 {
-    if (!m_unloaded && m_computerEndUnread && !m_endTimer.isActive()
-        && (m_countedToComputer < m_handedToComputer || !OwesComputer())) {
-        m_endTimer.start();
+    if (!m_unloaded && !m_lookTimer.isActive()
+        && (m_computer.Count.Unoffered() > 0 || m_outer.Count.Unoffered() > 0
+            || (m_computerEndUnread && !OwesComputer()))) {
+        m_lookTimer.start();
     }
 }
 
 void RelayConnection::ReadComputerEnd()
 {
-    if (m_computerEndUnread && m_computerReads) {
+    if (m_computerEndUnread && m_computer.Reads) {
         m_computerEndUnread = false;
         // Read now, the end closes the side, or is left unread again while the pair still owes.
-        m_computerReads->setEnabled(true);
+        m_computer.Reads->setEnabled(true);
     }
 }
 
@@ -277,7 +284,7 @@ void RelayConnection::ParkIfQuiet(qint64 NowMs, NotifierPark &Park)
 {
     // A pair that waits on its own (the end of the computer's sending left unread) is left as it is.
     if (m_unloaded || NowMs - m_activeMs < QuietMs || m_computer.Busy || m_outer.Busy || m_computerEndUnread
-        || m_endTimer.isActive()) {
+        || m_lookTimer.isActive()) {
         return;
     }
     for (const RelaySide *side : {&m_computer, &m_outer}) {
@@ -287,7 +294,7 @@ void RelayConnection::ParkIfQuiet(qint64 NowMs, NotifierPark &Park)
             return;
         }
     }
-    for (QSocketNotifier *reads : {m_computerReads.data(), ReadNotifier(m_outer.Socket)}) {
+    for (QSocketNotifier *reads : {m_computer.Reads.data(), m_outer.Reads.data()}) {
         QString err;
         if (reads && reads->isEnabled() && !Park.IsParked(*reads) && !Park.Park(*reads, err)) {
             Trace(err, RelayHost::TraceError);
@@ -346,18 +353,13 @@ void RelayConnection::Kill(KillMode Mode)
 void RelayConnection::KillFound(KillMode Mode)
 {
     const Hold hold(*this);
-    // What a client computer that ended its sending acknowledged last is counted before its side
-    // closes; the host's answer may close the pair.
-    if (!CountFinal()) {
-        return;
-    }
     CloseIfDone(m_outer, Mode);
     CloseIfDone(m_computer, Mode);
     CloseIfSent(m_outer, m_computer);
     CloseIfSent(m_computer, m_outer);
-    // The close sent on a local connection may have been acknowledged, with the last bytes, inside
-    // the call.
-    if (!CountFinal()) {
+    // What reached either peer is counted before its side goes; the host's answer may close the
+    // pair.
+    if (!CountBoth()) {
         return;
     }
     if (Mode == KillMode::Both || (!m_outer.IsOpen() && !m_computer.IsOpen())) {
@@ -368,20 +370,28 @@ void RelayConnection::KillFound(KillMode Mode)
     }
     Trace(QStringLiteral("KillConnection: Completed!"));
     m_host.LogConnectionStates();
-    WatchComputerEnd();
+    LookLater();
 }
 
-void RelayConnection::CloseIfDone(const RelaySide &Side, KillMode Mode)
+void RelayConnection::CloseIfDone(RelaySide &Side, KillMode Mode)
 {
     if ((Mode == KillMode::Both || Mode == Side.Kind.DoneMode) && Side.IsOpen()) {
         Trace(Label(KillLabel) + Side.Name() + QStringLiteral(" state=") + Num(Side.State())
               + QStringLiteral(". Closing"));
+        CloseCounted(Side);
+    }
+}
+
+void RelayConnection::CloseCounted(RelaySide &Side)
+{
+    // The host's answer may have closed it meanwhile.
+    if (CountLast(Side) && Side.IsOpen()) {
         Side.Close();
     }
 }
 
 // A side whose peer has gone closes once it has sent everything.
-void RelayConnection::CloseIfSent(const RelaySide &Side, const RelaySide &Other)
+void RelayConnection::CloseIfSent(RelaySide &Side, const RelaySide &Other)
 {
     if (!Side.IsOpen() || Other.IsOpen() || Side.Socket.bytesToWrite() > 0) {
         return;
@@ -393,18 +403,8 @@ void RelayConnection::CloseIfSent(const RelaySide &Side, const RelaySide &Other)
         EndToComputer();
         return;
     }
-    // What a client computer that ended its sending acknowledged last is counted before it closes;
-    // the host's answer may have closed it meanwhile.
-    if (&Side == &m_computer && (!CountFinal() || !Side.IsOpen())) {
-        return;
-    }
     Trace(Label(KillLabel) + Side.Name() + QStringLiteral(" not closed, but sent. Closing"));
-    Side.Close();
-}
-
-bool RelayConnection::CountFinal()
-{
-    return !m_computer.PeerEnded() || CountDelivered();
+    CloseCounted(Side);
 }
 
 // A browser that sees the close with the end of the answer asks again on a new connection, not on
@@ -429,7 +429,7 @@ void RelayConnection::Unload()
     }
     m_unloaded = true;
     m_connectTimer.stop();
-    m_endTimer.stop();
+    m_lookTimer.stop();
     // No event of these sockets reaches the connection any more; a handler further up the stack
     // that still holds it finds it unloaded. The kill's own hold frees it when the last use ends.
     m_computer.Socket.disconnect(this);
@@ -546,17 +546,15 @@ bool RelayConnection::RelayRequestChunk()
         Trace(head + QStringLiteral(": Клиент закрыт!"), RelayHost::TraceError);
         return false;
     }
-    if (outer.state() != QAbstractSocket::ConnectedState || outer.write(data) != data.size()) {
+    if (outer.state() != QAbstractSocket::ConnectedState || !m_outer.Write(data, url)) {
         Fail(head + QStringLiteral(": ") + outer.errorString());
         return false;
     }
     NoteRequestHead(data);
-    m_handedToOuter += data.size();
-    m_sentToOuter.push_back({.End = m_handedToOuter, .URL = url, .Offered = false});
-    // Handed to the system at once, so that the host counts it now. The flush may run this pair's
-    // handlers, the host's answers among them.
+    // Handed to the system at once, and counted as far as the outer proxy has it. The flush may run
+    // this pair's handlers, the host's answers among them.
     outer.flush();
-    if (!CountSent()) {
+    if (!Count(m_outer)) {
         return false;
     }
     Trace(head + QStringLiteral(": Completed!"));
@@ -584,36 +582,6 @@ void RelayConnection::RefuseRequest(const QString &URL)
     Kill(KillMode::Both);
 }
 
-bool RelayConnection::CountSent()
-{
-    QTcpSocket &outer = m_outer.Socket;
-    // As for the client computer's side: a closed socket has dropped what it held, uncounted.
-    while (!m_unloaded && outer.state() != QAbstractSocket::UnconnectedState && !m_sentToOuter.empty()) {
-        const qint64 taken = m_handedToOuter - outer.bytesToWrite();
-        SentChunk &chunk = m_sentToOuter.front();
-        const qint64 upTo = qMin(taken, chunk.End);
-        const qint64 fresh = upTo - m_countedToOuter;
-        if (fresh <= 0) {
-            return true;
-        }
-        m_countedToOuter = upTo;
-        const QString url = chunk.Offered ? QString() : chunk.URL;
-        chunk.Offered = true;
-        if (upTo == chunk.End) {
-            m_sentToOuter.pop_front();
-        }
-        bool cancel = false;
-        if (!Offer([&] { return m_host.RefuseRequest(m_clientIP, url, static_cast<qint32>(fresh)); }, cancel)) {
-            return false;
-        }
-        if (cancel) {
-            RefuseRequest(url);
-            return false;
-        }
-    }
-    return !m_unloaded;
-}
-
 bool RelayConnection::RelayResponseChunk()
 {
     const QString head = QStringLiteral("(Client_DataArrival(") + Num(m_index) + QStringLiteral("))");
@@ -624,8 +592,8 @@ bool RelayConnection::RelayResponseChunk()
         Trace(head + QStringLiteral(" No data, exit..."));
         return false;
     }
-    // One chunk at a time waits in the client computer's socket: the host is asked about it before
-    // the next is read, and the outer side's read buffer holds back the rest.
+    // One chunk at a time waits in the client computer's socket; the outer side's read buffer holds
+    // back the rest.
     if (computer.bytesToWrite() > 0) {
         return false;
     }
@@ -638,16 +606,15 @@ bool RelayConnection::RelayResponseChunk()
         // A reset the socket has not read yet: it reads it now and closes.
         ReadComputerEnd();
     } else {
-        if (computer.write(data) != data.size()) {
+        if (!m_computer.Write(data, {})) {
             Fail(head + QStringLiteral(": ") + computer.errorString());
             return false;
         }
-        m_handedToComputer += data.size();
         // The end of the client computer's sending may be seen only after its answer has begun: an
         // end that came before the answer keeps the pair for all of it.
         m_keepForAnswer = m_keepForAnswer || (m_awaitingAnswer && m_computer.PeerEnded());
         m_awaitingAnswer = false;
-        // The last of what the outer proxy sent: its end goes with the close (see CountDelivered).
+        // The last of what the outer proxy sent: its end goes with the close (see BytesWritten).
         // Without the hold the close only comes a moment later.
         QString err;
         if (!m_outer.IsOpen() && !m_computer.HoldLastSegment(err)) {
@@ -656,7 +623,7 @@ bool RelayConnection::RelayResponseChunk()
         // Handed to the system at once, so that many chunks pass in one turn of the event loop. The
         // flush may run this pair's handlers, the host's answer among them.
         computer.flush();
-        if (!CountDelivered()) {
+        if (!Count(m_computer)) {
             return false;
         }
     }
@@ -672,6 +639,7 @@ void RelayConnection::OuterConnected()
         return;
     }
     m_connectTimer.stop();
+    m_outer.Watch();
     Trace(QStringLiteral("Client_Connect(") + Num(m_index) + QLatin1Char(')'));
     DataArrival(m_computer);
 }
@@ -687,7 +655,12 @@ void RelayConnection::ConnectTimedOut()
 
 void RelayConnection::BytesWritten(RelaySide &Side, qint64 Bytes)
 {
-    if (m_unloaded || (&Side == &m_computer && !CountDelivered()) || (&Side == &m_outer && !CountSent())) {
+    // The system has taken the last of what the outer proxy sent before it closed: the close goes
+    // now, before the host is asked about the bytes.
+    if (&Side == &m_computer && Side.Socket.bytesToWrite() == 0 && !m_outer.IsOpen()) {
+        EndToComputer();
+    }
+    if (m_unloaded || !Count(Side)) {
         return;
     }
     const qint64 remain = Side.Socket.bytesToWrite();
@@ -707,43 +680,49 @@ void RelayConnection::BytesWritten(RelaySide &Side, qint64 Bytes)
     }
 }
 
-bool RelayConnection::CountDelivered()
+bool RelayConnection::Count(RelaySide &To, bool Last)
 {
-    QTcpSocket &computer = m_computer.Socket;
-    // The system has taken the last of what the outer proxy sent before it closed: the close goes
-    // now, before the host is asked about the bytes.
-    if (computer.bytesToWrite() == 0 && !m_outer.IsOpen()) {
-        EndToComputer();
-    }
-    // A host that waits inside its answer lets the socket hand on more meanwhile without telling
-    // (its signal is not raised again inside itself): what was taken then is offered next. A closed
-    // socket has dropped what it held, and its count is left as it was.
-    while (!m_unloaded && computer.state() != QAbstractSocket::UnconnectedState) {
-        qint64 taken = m_handedToComputer - computer.bytesToWrite();
-        // A client computer that has ended its sending may have closed for good, and the system
-        // drops what it holds for one at its reset: only what it has acknowledged has reached it.
-        const qint64 acknowledged = m_computer.PeerEnded() ? m_computer.Acknowledged() : -1;
-        if (acknowledged >= 0) {
-            taken = qMin(taken, acknowledged);
-        }
-        const qint64 fresh = taken - m_countedToComputer;
-        if (fresh <= 0) {
-            WatchComputerEnd();
-            return true;
-        }
-        m_countedToComputer = taken;
+    // A host that waits inside its answer lets more reach the peer meanwhile: it is offered next.
+    DeliveryCount::Piece piece;
+    while (!m_unloaded && To.Count.Unoffered() > 0 && To.Count.Next(To.Reached(Last), piece)) {
+        const auto length = static_cast<qint32>(piece.Length);
         bool cancel = false;
-        if (!Offer([&] { return m_host.RefuseResponse(m_clientIP, static_cast<qint32>(fresh)); }, cancel)) {
+        if (!Offer(
+                [&] {
+                    return &To == &m_outer ? m_host.RefuseRequest(m_clientIP, piece.URL, length)
+                                           : m_host.RefuseResponse(m_clientIP, length);
+                },
+                cancel)) {
             return false;
         }
-        if (cancel) {
-            // What the socket still holds goes past the host's word and is dropped uncounted.
+        if (!cancel) {
+            continue;
+        }
+        // What reached the peer meanwhile is offered as the pair closes; what has not goes past the
+        // host's word and is dropped uncounted.
+        if (&To == &m_outer) {
+            RefuseRequest(piece.URL);
+        } else {
             Trace(Label(m_computer.Kind.SendProgress) + QStringLiteral(" : Отменено пользователем."));
             Kill(KillMode::Both);
-            return false;
         }
     }
+    LookLater();
     return !m_unloaded;
+}
+
+bool RelayConnection::CountBoth()
+{
+    return Count(m_computer) && Count(m_outer);
+}
+
+bool RelayConnection::CountLast(RelaySide &Side)
+{
+    if (!Count(Side, true)) {
+        return false;
+    }
+    Side.Drop();
+    return true;
 }
 
 void RelayConnection::Closed(RelaySide &Side)

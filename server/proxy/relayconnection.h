@@ -7,18 +7,16 @@
 #include <QString>
 #include <QTimer>
 
-#include <deque>
 #include <functional>
 
-class QSocketNotifier;
 class NotifierPark;
 class QTcpSocket;
 class RelayHost;
 
 // One connection of a client computer ("Server", accepted) paired with its connection to the outer
 // proxy ("Client"): the bytes pass unchanged both ways, the client computer's offered to the host
-// before they are relayed, the outer proxy's as they are handed to the system for the client
-// computer, so that the host counts what the client computer receives. It owns both sockets with
+// before they are relayed, and each way's bytes again as they reach the other side's peer, so that
+// the host counts what the outer proxy and the client computer received. It owns both sockets with
 // their bounded read buffers, and runs the relay's rules on their events. It is freed with
 // deleteLater, and not before the last use of it further up the stack has ended (a handler of its
 // events, a host call on its behalf; see Hold): the host may wait inside a call (a message box), and
@@ -31,12 +29,12 @@ public:
     // Each side reads no more than this ahead of what it relays; reading the client computer's side
     // also stops while the outer side has more than this waiting to be written.
     static constexpr qint64 MaxPendingBytes = 1024 * 1024;
-    // The most read from one side at a time. The host is asked about the outer proxy's bytes as
-    // the client computer's connection hands them to the system, a chunk at most each time, so a cut
-    // at an allowance comes at most a chunk past it (an allowance is set in kilobytes an hour, and
-    // a club's run to megabytes). A smaller chunk cuts finer at a write and a host call each: at 64 KB
-    // the relay spent about twice the CPU per megabyte it spends at 256 KB and moved half as much a
-    // second (bench_relay).
+    // The most read from one side at a time. The host is asked about each way's bytes as they reach
+    // the peer, a chunk at most each time, so a cut at an allowance comes at most a chunk and what
+    // the system sends meanwhile (RelaySide::SendBufferBytes) past it (an allowance is set in
+    // kilobytes an hour, and a club's run to megabytes). A smaller chunk cuts finer at a write and a
+    // host call each: at 64 KB the relay spent about twice the CPU per megabyte it spends at 256 KB
+    // and moved half as much a second (bench_relay).
     static constexpr qint64 ChunkBytes = 256 * 1024;
     // A pair whose client computer has sent nothing this long after its accept is closed: a
     // browser sends its request at once, and a peer that sends nothing only holds descriptors.
@@ -46,9 +44,9 @@ public:
     static constexpr qint64 IdleTimeoutMs = 300 * 1000;
     // A pair that has passed no byte either way this long is parked (ParkIfQuiet).
     static constexpr qint64 QuietMs = 2000;
-    // While a client computer that has ended its sending is owed bytes it has not acknowledged, or
-    // the end, the pair looks again this often: the system tells of neither.
-    static constexpr int EndCheckMs = 20;
+    // While a peer has not been sent all it was written, or the client computer's end of its sending
+    // is left unread, the pair looks again this often: the system tells of neither.
+    static constexpr int LookAgainMs = 20;
 
     // What is still open of the pair, as the overview of the trace numbers it.
     enum class PairState : qint32
@@ -102,7 +100,8 @@ public:
     }
 
 protected:
-    // Leaves the end of the client computer's sending unread while the pair still owes it.
+    // Counts what reached a side's peer before its socket reads or writes; leaves the end of the
+    // client computer's sending unread while the pair still owes it.
     bool eventFilter(QObject *Watched, QEvent *Event) override;
 
 private:
@@ -125,13 +124,13 @@ private:
     void OuterConnected();
     void ConnectTimedOut();
     void BytesWritten(RelaySide &Side, qint64 Bytes);
-    // Offers the host what the client computer's connection has taken since the last offer; false
-    // when the host cut the pair or it left the relay meanwhile.
-    bool CountDelivered();
-    // CountDelivered for a client computer that has ended its sending, as its side closes.
-    bool CountFinal();
-    // The same for what the outer proxy's connection has taken of the client computer's chunks.
-    bool CountSent();
+    // Offers the host what has reached the peer of To since the last offer; false once the pair has
+    // left the relay (the host's refusal closes it).
+    bool Count(RelaySide &To, bool Last = false);
+    bool CountBoth();
+    // Counts what reached the peer of a side that closes now (RelaySide::Reached), after which the
+    // system sends it nothing more; false once the pair has left the relay.
+    bool CountLast(RelaySide &Side);
     // The host's refusal of a client computer's chunk: the pair closes.
     void RefuseRequest(const QString &URL);
     void Closed(RelaySide &Side);
@@ -141,17 +140,22 @@ private:
     // Whether the client computer is still to be given anything: the answer, the rest of it or
     // its end.
     bool OwesComputer() const;
-    // Looks again in EndCheckMs while the client computer's end is left unread and it is owed
-    // bytes or the end.
-    void WatchComputerEnd();
+    // Looks again in LookAgainMs while a peer has not been sent all it was written, or the client
+    // computer's end is left unread and it is owed nothing more.
+    void LookLater();
+    // The client computer's end is left unread while it is owed bytes or the answer.
+    bool LeaveComputerEndUnread();
     // Lets the socket read the client computer's end (or reset) that was left unread.
     void ReadComputerEnd();
     // Passes the end of the client computer's sending on to the outer proxy, once all it sent has
     // been handed on.
     void EndToOuter();
     void NoteRequestHead(const QByteArray &Data);
-    void CloseIfDone(const RelaySide &Side, KillMode Mode);
-    void CloseIfSent(const RelaySide &Side, const RelaySide &Other);
+    void CloseIfDone(RelaySide &Side, KillMode Mode);
+    void CloseIfSent(RelaySide &Side, const RelaySide &Other);
+    // Closes Side once what reached its peer is counted.
+    void CloseCounted(RelaySide &Side);
+    RelaySide *SideOf(const QObject *Notifier);
     // Sends the client computer the close, once, after the last of the outer proxy's bytes.
     void EndToComputer();
     void Unload();
@@ -164,9 +168,8 @@ private:
     RelaySide m_outer;
     // Bounds the connect to the outer proxy.
     QTimer m_connectTimer;
-    // The client computer's socket's read notifier, whose end of the client's sending is left
-    // unread while the pair owes it (see WatchComputerEnd).
-    QPointer<QSocketNotifier> m_computerReads;
+    // The end of the client computer's sending is left unread in its socket's read notifier while
+    // the pair owes it (see LeaveComputerEndUnread).
     bool m_computerEndUnread = false;
     // The client computer has sent bytes since the outer proxy's last ones, and it ended its sending
     // while so: its pair stays for the answer until the outer proxy closes.
@@ -179,26 +182,7 @@ private:
     // seen, where the blank line may begin.
     bool m_requestHeadEnded = false;
     QByteArray m_requestTail;
-    QTimer m_endTimer;
-    // The outer proxy's bytes handed to the client computer's socket, and those of them the host
-    // has been offered: what the system has taken of them and no more, since what waits in the
-    // socket is dropped at a cut or a reset and never reaches the client computer.
-    qint64 m_handedToComputer = 0;
-    qint64 m_countedToComputer = 0;
-
-    // The client computer's bytes handed to the outer proxy's socket and those of them the host has
-    // been offered, and where each chunk among them ends with the URL it starts: what the system
-    // has taken and no more, since what waits in the socket is dropped when either side closes.
-    struct SentChunk
-    {
-        qint64 End = 0;
-        QString URL;
-        bool Offered = false;
-    };
-
-    qint64 m_handedToOuter = 0;
-    qint64 m_countedToOuter = 0;
-    std::deque<SentChunk> m_sentToOuter;
+    QTimer m_lookTimer;
     // The client computer has been sent the close after the last of the outer proxy's bytes.
     bool m_endedToComputer = false;
     // When it was accepted and last passed a byte, on the steady clock, and whether the

@@ -19,10 +19,9 @@ public:
     // The overview of every connection and its state.
     virtual void LogConnectionStates() = 0;
     // A chunk from a client computer has arrived: true refuses it unsent. Then its bytes, offered
-    // as the outer proxy's connection hands them to the system (URL with the first of them), and
-    // the outer proxy's bytes, offered as the client computer's connection does: true drops what
-    // follows them. Each true closes the pair. The host may wait inside: any connection may have
-    // closed when it returns.
+    // as they reach the outer proxy (URL with the first of them), and the outer proxy's bytes,
+    // offered as they reach the client computer: true drops what follows them. Each true closes the pair. The host may
+    // wait inside: any connection may have closed when it returns.
     virtual bool RefuseArrival(const QString &ClientIP) = 0;
     virtual bool RefuseRequest(const QString &ClientIP, const QString &URL, qint32 Length) = 0;
     virtual bool RefuseResponse(const QString &ClientIP, qint32 Length) = 0;

@@ -1,5 +1,7 @@
 #include "proxy/relayside.h"
 
+#include "core/mainlog.h"
+
 #include <QSignalBlocker>
 #include <QTcpSocket>
 
@@ -12,10 +14,110 @@
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 
-RelaySide::RelaySide(QTcpSocket &Socket, const RelaySideKind &Kind)
+namespace
+{
+// The system's numbers of the TCP states read here.
+constexpr quint8 TcpTimeWait = 6;
+constexpr quint8 TcpClose = 7;
+constexpr quint8 TcpCloseWait = 8;
+constexpr quint8 TcpLastAck = 9;
+constexpr quint8 TcpClosing = 11;
+// A count the system does not give.
+constexpr quint64 NotTold = ~quint64(0);
+
+// The notifier of the socket's engine, once it has one. Unchecked by the sanitizer's type check: for
+// a type it has not met yet it opens a pipe, and with no descriptor left (when the relay must go on)
+// it takes every notifier for a broken object.
+__attribute__((no_sanitize("vptr"))) QSocketNotifier *Notifier(const QTcpSocket &Socket, QSocketNotifier::Type Type)
+{
+    for (QSocketNotifier *notifier : Socket.findChildren<QSocketNotifier *>()) {
+        if (notifier->type() == Type) {
+            return notifier;
+        }
+    }
+    return nullptr;
+}
+} // namespace
+
+RelaySide::RelaySide(QTcpSocket &Socket, const RelaySideKind &Kind, QObject &Watcher)
     : Socket(Socket)
     , Kind(Kind)
+    , m_watcher(Watcher)
 {
+}
+
+bool RelaySide::Write(const QByteArray &Data, const QString &URL)
+{
+    if (Count.Written() == 0) {
+        tcp_info info{};
+        if (TcpInfo(info)) {
+            m_acknowledgedBefore = static_cast<qint64>(info.tcpi_bytes_acked);
+        }
+        // Fails only for a socket closed meanwhile, whose write then fails too.
+        static_cast<void>(::setsockopt(static_cast<int>(Socket.socketDescriptor()),
+                                       SOL_SOCKET,
+                                       SO_SNDBUF,
+                                       &SendBufferBytes,
+                                       sizeof SendBufferBytes));
+    }
+    if (Socket.write(Data) != Data.size()) {
+        return false;
+    }
+    Count.Add(Data.size(), URL);
+    // The socket has its write notifier from its first write on.
+    if (!Writes) {
+        Watch();
+    }
+    return true;
+}
+
+qint64 RelaySide::Reached(bool Last) const
+{
+    tcp_info info{};
+    if (Socket.state() == QAbstractSocket::UnconnectedState || !TcpInfo(info)) {
+        return 0;
+    }
+    // An older system gives less, without the counts.
+    if (info.tcpi_bytes_retrans == NotTold) {
+        return Count.Written() - Socket.bytesToWrite();
+    }
+    // What was sent counts once, however often the system sent it again.
+    const bool sent = Last && info.tcpi_state != TcpClose;
+    const qint64 reached = sent ? static_cast<qint64>(info.tcpi_bytes_sent - info.tcpi_bytes_retrans)
+                                : static_cast<qint64>(info.tcpi_bytes_acked) - m_acknowledgedBefore;
+    return qBound(qint64(0), reached, Count.Written());
+}
+
+void RelaySide::Drop() const
+{
+    if (Delivered()) {
+        return;
+    }
+    const linger reset{.l_onoff = 1, .l_linger = 0};
+    // Fails only for a socket closed already, which sends nothing more either.
+    static_cast<void>(
+        ::setsockopt(static_cast<int>(Socket.socketDescriptor()), SOL_SOCKET, SO_LINGER, &reset, sizeof reset));
+}
+
+void RelaySide::Watch()
+{
+    const auto watch = [this](QPointer<QSocketNotifier> &Watched, QSocketNotifier::Type Type) {
+        if (!Watched) {
+            Watched = Notifier(Socket, Type);
+            if (Watched) {
+                Watched->installEventFilter(&m_watcher);
+            }
+        }
+    };
+    watch(Reads, QSocketNotifier::Read);
+    watch(Writes, QSocketNotifier::Write);
+    static bool told = false;
+    if (!told && (!Reads || (!Writes && Count.Written() > 0))) {
+        told = WriteMainLog(QStringLiteral("Прокси: уведомители сокета не найдены, соединения не откладываются, конец "
+                                           "передачи компьютера клуба закрывает соединение, а последние байты перед "
+                                           "обрывом не считаются"),
+                            true);
+    }
 }
 
 bool RelaySide::IsOpen() const
@@ -29,44 +131,34 @@ bool RelaySide::IsOpen() const
     return !PeerClosed() || SystemHoldsBytes();
 }
 
-namespace
+bool RelaySide::TcpInfo(tcp_info &Info) const
 {
-// The system's numbers of the TCP states read here.
-constexpr quint8 TcpTimeWait = 6;
-constexpr quint8 TcpClose = 7;
-constexpr quint8 TcpCloseWait = 8;
-constexpr quint8 TcpLastAck = 9;
-constexpr quint8 TcpClosing = 11;
-} // namespace
+    socklen_t length = sizeof Info;
+    if (::getsockopt(static_cast<int>(Socket.socketDescriptor()), IPPROTO_TCP, TCP_INFO, &Info, &length) != 0) {
+        return false;
+    }
+    // An older system gives less: the counts it does not give are marked.
+    if (length < offsetof(tcp_info, tcpi_bytes_retrans) + sizeof Info.tcpi_bytes_retrans) {
+        Info.tcpi_bytes_retrans = NotTold;
+    }
+    return true;
+}
 
-bool RelaySide::TcpState(quint8 &State, qint64 &Acknowledged) const
+bool RelaySide::TcpState(quint8 &State) const
 {
     tcp_info info{};
-    socklen_t length = sizeof info;
-    if (::getsockopt(static_cast<int>(Socket.socketDescriptor()), IPPROTO_TCP, TCP_INFO, &info, &length) != 0) {
+    if (!TcpInfo(info)) {
         return false;
     }
     State = info.tcpi_state;
-    // An older system gives less, without the count.
-    Acknowledged = length >= offsetof(tcp_info, tcpi_bytes_acked) + sizeof info.tcpi_bytes_acked
-                       ? static_cast<qint64>(info.tcpi_bytes_acked)
-                       : -1;
     return true;
 }
 
 bool RelaySide::PeerEnded() const
 {
     quint8 state = 0;
-    qint64 acknowledged = 0;
-    return Kind.HalfCloses && Socket.state() == QAbstractSocket::ConnectedState && TcpState(state, acknowledged)
+    return Kind.HalfCloses && Socket.state() == QAbstractSocket::ConnectedState && TcpState(state)
            && (state == TcpCloseWait || state == TcpLastAck || state == TcpClosing || state == TcpClose);
-}
-
-qint64 RelaySide::Acknowledged() const
-{
-    quint8 state = 0;
-    qint64 acknowledged = -1;
-    return TcpState(state, acknowledged) ? acknowledged : -1;
 }
 
 bool RelaySide::PeerClosed() const
@@ -76,9 +168,8 @@ bool RelaySide::PeerClosed() const
     }
     if (Kind.HalfCloses) {
         quint8 state = 0;
-        qint64 acknowledged = 0;
         // A probe that fails tells nothing: the socket's own state stands.
-        return TcpState(state, acknowledged) && (state == TcpClose || state == TcpTimeWait);
+        return TcpState(state) && (state == TcpClose || state == TcpTimeWait);
     }
     pollfd watched{.fd = static_cast<int>(Socket.socketDescriptor()), .events = POLLRDHUP, .revents = 0};
     // A probe that fails tells nothing: the socket's own state stands.

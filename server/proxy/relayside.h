@@ -1,8 +1,13 @@
 #pragma once
 
+#include "proxy/deliverycount.h"
+
+#include <QPointer>
+#include <QSocketNotifier>
 #include <QString>
 
 class QTcpSocket;
+struct tcp_info;
 
 // Socket states as the relay's rules read them: the numbers of the club's older sockets.
 enum class RelaySocketState : qint32
@@ -43,11 +48,40 @@ struct RelaySideKind
     const char *SendComplete;
 };
 
-// One side of a relay connection: the client computer's or the outer proxy's socket, and what the
-// two directions share in the relay's rules.
+// One side of a relay connection: the client computer's or the outer proxy's socket, what was written
+// to it and what of that has reached its peer, and what the two directions share in the relay's
+// rules.
 struct RelaySide final
 {
-    RelaySide(QTcpSocket &Socket, const RelaySideKind &Kind);
+    // The system's send buffer of each side. What it holds may reach the peer before the relay
+    // looks again, so a cut at an allowance comes at most a chunk and twice this (the system keeps
+    // twice the size asked for) past it; the system's own, tuned up to megabytes, would let a cut
+    // come that far past. This one moves as much a second on loopback (bench_relay).
+    static constexpr int SendBufferBytes = 128 * 1024;
+
+    // Watcher is given the events of the socket's notifiers before the socket (see Watch).
+    RelaySide(QTcpSocket &Socket, const RelaySideKind &Kind, QObject &Watcher);
+
+    // Writes Data, which starts the request URL (or none when empty), into the socket's buffer;
+    // false when the socket does not take all of it.
+    bool Write(const QByteArray &Data, const QString &URL);
+    // The bytes written that have reached the peer, 0 once the socket is closed. While the
+    // connection lasts, those the peer acknowledged: bytes sent to a peer that has closed for good
+    // reach nobody (its system answers them with a reset). As the side closes (Last), those the
+    // system has sent, unless the peer has reset the connection: a peer's system acknowledges late
+    // (with its next bytes, or after a while), and has had them all the same. What the system still
+    // keeps, for a peer that does not read, never reaches it. A system that does not tell gives what
+    // it has taken.
+    qint64 Reached(bool Last) const;
+    // The socket's close resets the connection, so that the system sends nothing more after the
+    // last count: what it keeps is thrown away. A side that has delivered everything closes as
+    // usual.
+    void Drop() const;
+    // Has the socket's read and write notifiers, once it has them, give their events to the watcher
+    // first: a socket that finds its peer gone as it reads or writes closes at once, and what it sent
+    // the peer is to be read before. Qt's socket keeps them as its children, no interface
+    // of its: when they are not found, the main log says so once.
+    void Watch();
 
     // Open: not closed, or closed by its peer with bytes still to be relayed, in the socket's buffer
     // or still with the system.
@@ -59,8 +93,6 @@ struct RelaySide final
     // The peer of a side that half-closes has ended its sending (or closed for good, which the
     // system learns only once it is sent something).
     bool PeerEnded() const;
-    // The bytes of this side its peer has acknowledged, or -1 when the system does not tell.
-    qint64 Acknowledged() const;
     // Nothing written to it waits: neither in the socket nor with the system, which has had each
     // byte acknowledged by the peer.
     bool Delivered() const;
@@ -82,11 +114,19 @@ struct RelaySide final
 
     QTcpSocket &Socket;
     const RelaySideKind &Kind;
+    DeliveryCount Count;
+    QPointer<QSocketNotifier> Reads;
+    QPointer<QSocketNotifier> Writes;
     // A chunk of this side is with the host: a nested event for the same side waits, so the chunks
     // keep their order.
     bool Busy = false;
 
 private:
     // The system's state of the connection; false when it does not tell.
-    bool TcpState(quint8 &State, qint64 &Acknowledged) const;
+    bool TcpInfo(tcp_info &Info) const;
+    bool TcpState(quint8 &State) const;
+
+    QObject &m_watcher;
+    // What the peer had acknowledged before the first byte written: the connect's own.
+    qint64 m_acknowledgedBefore = 0;
 };

@@ -3,7 +3,9 @@
 #include "rawsockets.h"
 
 #include <cerrno>
+#include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -13,6 +15,34 @@ constexpr int PollMs = 100;
 // A connection that passes nothing this long is ended: a test that left one open has failed.
 constexpr int IdleMs = 30000;
 constexpr size_t Block = 64 * 1024;
+// The receive buffer of each connection from the relay, small so that a stop fills it soon.
+constexpr int ReceiveBufferBytes = 64 * 1024;
+// Nothing has come this long: the peer sends nothing more, and the system has had its delayed
+// acknowledgement's time (200 ms at most).
+constexpr int QuietMs = 300;
+
+// Once its target has closed: waits until nothing more comes from Peer, then adds to Kept what lay
+// unread in the receive queue. The close that follows resets the connection.
+void KeepUnread(int Peer, QByteArray &Kept)
+{
+    int unread = -1;
+    for (int quietMs = 0; quietMs < QuietMs;) {
+        int now = 0;
+        ::ioctl(Peer, FIONREAD, &now);
+        quietMs = now == unread ? quietMs + PollMs : 0;
+        unread = now;
+        if (quietMs < QuietMs) {
+            pollfd watched{Peer, POLLRDHUP, 0};
+            ::poll(&watched, 1, PollMs);
+        }
+    }
+    // What came is acknowledged now, not after the system's delay.
+    const int quick = 1;
+    ::setsockopt(Peer, IPPROTO_TCP, TCP_QUICKACK, &quick, sizeof quick);
+    QByteArray unreadBytes(unread, Qt::Uninitialized);
+    const ssize_t peeked = ::recv(Peer, unreadBytes.data(), size_t(unread), MSG_PEEK | MSG_DONTWAIT);
+    Kept.append(unreadBytes.constData(), qMax<ssize_t>(peeked, 0));
+}
 
 // One direction: what was read and not yet written on, and whether its reader has ended.
 struct Direction
@@ -60,6 +90,8 @@ CountingTap::CountingTap(quint16 Target)
     : m_target(Target)
 {
     m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    // Taken over by each accepted connection.
+    ::setsockopt(m_listener, SOL_SOCKET, SO_RCVBUF, &ReceiveBufferBytes, sizeof ReceiveBufferBytes);
     sockaddr_in address = SocketAddress(QStringLiteral("127.0.0.1"), 0);
     socklen_t length = sizeof address;
     if (::bind(m_listener, reinterpret_cast<sockaddr *>(&address), length) == 0 && ::listen(m_listener, 512) == 0
@@ -127,6 +159,7 @@ void CountingTap::Pass(int Peer)
         // Each close is passed on once what came before it has been written.
         bool upEnded = false;
         bool downEnded = false;
+        bool targetClosed = false;
         while ((up.Reading || down.Reading || !down.Pending.isEmpty()) && idleMs < IdleMs) {
             pollfd watched[2] = {
                 {Peer,
@@ -156,10 +189,14 @@ void CountingTap::Pass(int Peer)
             if (!down.Reading && down.Pending.isEmpty() && !downEnded) {
                 downEnded = true;
                 ::shutdown(Peer, SHUT_WR);
-                // The outer proxy has gone: what the peer still sends reaches only this tap.
-                up.Writing = false;
+                // The outer proxy has gone: the tap reads no more.
+                targetClosed = up.Reading;
+                up.Reading = false;
                 up.Pending.clear();
             }
+        }
+        if (targetClosed) {
+            KeepUnread(Peer, kept);
         }
     }
     ::close(target);

@@ -10,9 +10,10 @@
 #include <thread>
 
 // A TCP tap in front of an outer proxy on 127.0.0.1, in threads of its own: it passes every
-// connection on to Target both ways and keeps all that its peer sent it, the bytes that left the
-// relay for the outer proxy. When the target closes, the tap passes the close on and keeps reading
-// what its peer still sends, so that whatever the peer's system had taken arrives here.
+// connection on to Target both ways and keeps all that reached it from its peer, the bytes that left
+// the relay for the outer proxy. When the target closes, the tap passes the close on, stops reading
+// with a small receive buffer, as an outer proxy does that has had enough, and once nothing more
+// comes closes too: what lay unread in its receive queue then had reached it as well.
 class CountingTap final
 {
 public:

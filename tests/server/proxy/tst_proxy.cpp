@@ -5,6 +5,7 @@
 #include "mainlogtext.h"
 #include "proxy/proxy.h"
 #include "proxy/relayconnection.h"
+#include "proxy/relayside.h"
 #include "rawconnection.h"
 #include "recordingouter.h"
 #include "stalledlistener.h"
@@ -16,9 +17,10 @@
 #include <QTest>
 #include <QTimer>
 
+#include <atomic>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <functional>
-#include <linux/sockios.h>
 #include <netinet/in.h>
 #include <numeric>
 #include <poll.h>
@@ -104,18 +106,16 @@ int ConnectedDescriptor(quint16 LocalPort, quint16 PeerPort)
     return -1;
 }
 
-// What the system holds of a connection between the relay's socket and the client's: unsent or
-// unread bytes, -1 when either cannot be read.
-qint64 QueuedBetween(int RelaySocket, int ClientSocket)
+// What has reached a socket and lies unread with the system, -1 when it cannot be read.
+qint64 Unread(const QTcpSocket &Socket)
 {
-    int unsent = 0;
     int unread = 0;
-    if (RelaySocket < 0 || ::ioctl(RelaySocket, SIOCOUTQ, &unsent) != 0
-        || ::ioctl(ClientSocket, FIONREAD, &unread) != 0) {
-        return -1;
-    }
-    return qint64(unsent) + unread;
+    return ::ioctl(int(Socket.socketDescriptor()), FIONREAD, &unread) == 0 ? unread : -1;
 }
+
+// How many of the connections accepted on AdoptingPort the relay is to fail to take over.
+std::atomic<int> FailingAdoptions = 0;
+std::atomic<quint16> AdoptingPort = 0;
 
 // One trace line as the host received it.
 struct Line
@@ -125,6 +125,25 @@ struct Line
     qint32 Connection = 0;
 };
 } // namespace
+
+// Qt reads an accepted socket's own address as it takes the socket over; while FailingAdoptions is
+// above 0, those of the relay's port are told the descriptor is bad, and the takeover fails.
+extern "C" int getsockname(int Descriptor, sockaddr *__restrict Address, socklen_t *__restrict Length) noexcept
+{
+    using Real = int (*)(int, sockaddr *, socklen_t *);
+    static const auto real = reinterpret_cast<Real>(::dlsym(RTLD_NEXT, "getsockname"));
+    const int result = real(Descriptor, Address, Length);
+    int listening = 1;
+    socklen_t size = sizeof listening;
+    if (result == 0 && FailingAdoptions > 0 && Address->sa_family == AF_INET
+        && ntohs(reinterpret_cast<const sockaddr_in *>(Address)->sin_port) == AdoptingPort
+        && ::getsockopt(Descriptor, SOL_SOCKET, SO_ACCEPTCONN, &listening, &size) == 0 && listening == 0) {
+        --FailingAdoptions;
+        errno = EBADF;
+        return -1;
+    }
+    return result;
+}
 
 class TestProxy : public QObject
 {
@@ -150,6 +169,8 @@ private slots:
     void slowClientBoundsTheBuffers();
     void countedAsDelivered_data();
     void countedAsDelivered();
+    void countedAsReachedAtAClose_data();
+    void countedAsReachedAtAClose();
     void closedClientCountedNothing();
     void thousandConnectionsLeaveNothing();
     void quietPairsParkedAndWoken();
@@ -158,6 +179,8 @@ private slots:
     void noDescriptorLeft_data();
     void noDescriptorLeft();
     void acceptErrorsStopNothing();
+    void failedTakeoverGivesBackItsRoom_data();
+    void failedTakeoverGivesBackItsRoom();
     void timeOuts_data();
     void timeOuts();
     void shareLimit();
@@ -170,7 +193,10 @@ private:
     QList<qint32> Indexes() const;
     // Whether a trace line starting with Text came with this type and connection.
     bool Traced(const QString &Text, qint32 Type, qint32 Connection) const;
-    // Waits until what the outer side still holds stops shrinking: every buffer on the way is full.
+    // Waits until Measure stays the same for a while: every buffer on the way is full, and the
+    // systems have sent their delayed acknowledgements.
+    static bool WaitUntilSteady(const std::function<qint64()> &Measure);
+    // WaitUntilSteady with what the outer side still holds.
     bool WaitUntilStalled() const;
 
     QTemporaryDir m_data;
@@ -588,18 +614,25 @@ void TestProxy::startedAnewInATraceLine()
     QCOMPARE(m_outer->Count(), 1);
 }
 
-bool TestProxy::WaitUntilStalled() const
+bool TestProxy::WaitUntilSteady(const std::function<qint64()> &Measure)
 {
+    // The system's delayed acknowledgement comes within 200 ms; each look takes 10 ms at least.
+    constexpr int SteadyLooks = 40;
     qint64 last = -1;
     int unchanged = 0;
     return QTest::qWaitFor(
         [&] {
-            const qint64 pending = m_outer->Pending(0);
-            unchanged = pending == last ? unchanged + 1 : 0;
-            last = pending;
-            return unchanged >= 20;
+            const qint64 now = Measure();
+            unchanged = now == last ? unchanged + 1 : 0;
+            last = now;
+            return unchanged >= SteadyLooks;
         },
         30000);
+}
+
+bool TestProxy::WaitUntilStalled() const
+{
+    return WaitUntilSteady([this] { return m_outer->Pending(0); });
 }
 
 // A client computer that does not read holds the outer proxy back instead of filling the memory.
@@ -682,7 +715,8 @@ void TestProxy::countedAsDelivered()
     const QByteArray data = RandomBytes(sent, 11);
     m_outer->Send(0, data);
     QByteArray received;
-    qint64 queued = 0;
+    // What reached the client computer and lay unread when it reset.
+    qint64 unread = 0;
     if (asksAgain) {
         m_outer->Close(0);
         // The relay's system has the close; the relay itself reads that far only later.
@@ -695,8 +729,8 @@ void TestProxy::countedAsDelivered()
     }
     if (reader == QLatin1String("reset")) {
         received = client.readAll();
-        queued = QueuedBetween(ConnectedDescriptor(m_port, client.localPort()), int(client.socketDescriptor()));
-        QVERIFY(queued >= 0);
+        unread = Unread(client);
+        QVERIFY(unread >= 0);
         const linger reset{1, 0};
         QVERIFY(::setsockopt(int(client.socketDescriptor()), SOL_SOCKET, SO_LINGER, &reset, sizeof reset) == 0);
         client.abort();
@@ -711,13 +745,16 @@ void TestProxy::countedAsDelivered()
     QTRY_VERIFY(Indexes().isEmpty());
     const qint64 counted = Sum(m_responses);
     QVERIFY(received == data.left(received.size()));
-    // What the system held for the client computer at the reset was counted, never more.
+    // What reached the client computer was counted, at a cut too, and what the relay's system still
+    // held for it at its reset was not.
     QVERIFY2(
-        counted >= received.size() && counted <= received.size() + queued,
-        qPrintable(QStringLiteral("counted %1, received %2, queued %3").arg(counted).arg(received.size()).arg(queued)));
+        counted == received.size() + unread,
+        qPrintable(QStringLiteral("counted %1, received %2, unread %3").arg(counted).arg(received.size()).arg(unread)));
+    // The cut comes with the first look past the allowance, with what the system had sent by then.
     if (allowance < sent) {
-        QVERIFY2(counted >= allowance && counted - m_responses.last() < allowance,
-                 qPrintable(QString::number(counted)));
+        QVERIFY2(counted >= allowance
+                     && counted - allowance < RelayConnection::ChunkBytes + 2 * RelaySide::SendBufferBytes,
+                 qPrintable(QString::number(counted - allowance)));
     }
     if (asksAgain) {
         QCOMPARE(received.size(), sent);
@@ -725,6 +762,60 @@ void TestProxy::countedAsDelivered()
         QCOMPARE(m_outer->Received(0), QByteArray());
     }
     QVERIFY(*std::max_element(m_responses.begin(), m_responses.end()) <= RelayConnection::ChunkBytes);
+}
+
+void TestProxy::countedAsReachedAtAClose_data()
+{
+    QTest::addColumn<bool>("upload");
+    QTest::newRow("the club computer stops reading a download, then resets") << false;
+    QTest::newRow("the outer proxy stops reading an upload, then closes") << true;
+}
+
+// A peer that stops reading and goes away leaves what the relay's system still held for it unsent:
+// the host is counted what reached the peer, what it read and what lay unread with its system, to
+// the byte. Over several runs of seeded sizes.
+void TestProxy::countedAsReachedAtAClose()
+{
+    QFETCH(bool, upload);
+    constexpr int Runs = 4;
+    QRandomGenerator random(47);
+    qint64 counted = 0;
+    qint64 reached = 0;
+    for (int run = 0; run < Runs; ++run) {
+        QTcpSocket client;
+        QVERIFY(client.bind(ClubComputer, 0));
+        client.connectToHost(Server, m_port);
+        QVERIFY(client.waitForConnected(3000));
+        QVERIFY(m_outer->WaitForCount(run + 1));
+        const QByteArray data = RandomBytes(random.bounded(4, 12) * 1024 * 1024 + random.bounded(1000), quint32(run));
+        const qsizetype firstRead = random.bounded(1, 256) * 1024;
+        if (upload) {
+            client.write(data);
+            QVERIFY(m_outer->WaitForBytes(run, firstRead, 10000));
+            m_outer->SetReading(run, false);
+            QVERIFY(WaitUntilSteady([&] { return m_outer->Unread(run); }));
+            reached += m_outer->Received(run).size() + m_outer->Unread(run);
+            // With bytes unread, the close resets the connection.
+            m_outer->Close(run);
+        } else {
+            client.setReadBufferSize(64 * 1024);
+            m_outer->Send(run, data);
+            QTRY_VERIFY(client.bytesAvailable() > 0);
+            QByteArray received = client.read(firstRead);
+            QVERIFY(WaitUntilSteady([&] { return Unread(client); }));
+            received += client.readAll();
+            reached += received.size() + Unread(client);
+            QVERIFY(received == data.left(received.size()));
+            const linger reset{1, 0};
+            QVERIFY(::setsockopt(int(client.socketDescriptor()), SOL_SOCKET, SO_LINGER, &reset, sizeof reset) == 0);
+            client.abort();
+        }
+        QTRY_VERIFY(Indexes().isEmpty());
+        counted = Sum(upload ? m_requests : m_responses);
+        QVERIFY2(counted == reached,
+                 qPrintable(QStringLiteral("run %1: counted %2, reached %3").arg(run).arg(counted).arg(reached)));
+    }
+    qInfo("%lld bytes counted, %lld reached the peer", counted, reached);
 }
 
 // A client computer that closes for good after its request is found as it is written to, and what
@@ -817,7 +908,9 @@ void TestProxy::quietPairsParkedAndWoken()
         }
     }
     QTRY_COMPARE(Indexes().size(), 2);
-    QCOMPARE(Sum(m_responses), (stirs.size() + 1) * answer.size());
+    QTRY_COMPARE(Sum(m_responses), (stirs.size() + 1) * answer.size());
+    // The relay found its sockets' notifiers on the Qt in use: else it says so in the main log.
+    QCOMPARE(Logged(QStringLiteral("уведомители сокета не найдены")), 0);
 }
 
 void TestProxy::misbehavingClients_data()
@@ -976,6 +1069,52 @@ void TestProxy::acceptErrorsStopNothing()
     QVERIFY(m_outer->WaitForBytes(0, 1));
     QCOMPARE(m_urls, QStringList{QStringLiteral("/after")});
     QCOMPARE(errors(), 1);
+}
+
+void TestProxy::failedTakeoverGivesBackItsRoom_data()
+{
+    QTest::addColumn<int>("failures");
+    QTest::newRow("one") << 1;
+    QTest::newRow("as many as an address may hold") << Proxy::OtherConnectionsPerAddress;
+}
+
+// A connection that the relay fails to take over gives back all it took: its descriptor, its pair
+// index and its room among its address's connections. An address that is not a club computer's, so
+// that the room is tight.
+void TestProxy::failedTakeoverGivesBackItsRoom()
+{
+    QFETCH(int, failures);
+    const QHostAddress other(QStringLiteral("127.0.0.6"));
+    m_proxy->SetLog(true);
+    // What the process opens for its first connection is open before the count.
+    const auto served = Connect(other);
+    QVERIFY(served && served->Write("GET /first HTTP/1.0\r\n\r\n"));
+    QVERIFY(m_outer->WaitForBytes(0, 1));
+    served->Close();
+    m_outer->Close(0);
+    QTRY_VERIFY(Indexes().isEmpty());
+    const int before = OpenDescriptors();
+    AdoptingPort = m_port;
+    FailingAdoptions = failures;
+    for (int i = 0; i < failures; ++i) {
+        const auto refused = Connect(other);
+        QVERIFY(refused && refused->WaitForClose());
+    }
+    QCOMPARE(FailingAdoptions.load(), 0);
+    QTRY_COMPARE(OpenDescriptors(), before);
+    const auto lines = std::count_if(m_lines.begin(), m_lines.end(), [](const Line &L) {
+        return L.Text.startsWith(QStringLiteral("(CreateConnection): ")) && L.Type == Proxy::TraceError;
+    });
+    QCOMPARE(lines, failures);
+    std::vector<std::unique_ptr<RawConnection>> clients;
+    for (int i = 0; i < Proxy::OtherConnectionsPerAddress; ++i) {
+        clients.push_back(Connect(other));
+        QVERIFY(clients.back());
+    }
+    QVERIFY(m_outer->WaitForCount(1 + Proxy::OtherConnectionsPerAddress));
+    QList<qint32> lowest(Proxy::OtherConnectionsPerAddress);
+    std::iota(lowest.begin(), lowest.end(), 1);
+    QCOMPARE(Indexes(), lowest);
 }
 
 void TestProxy::timeOuts_data()

@@ -12,6 +12,7 @@
 #include "originpattern.h"
 #include "proxy/proxy.h"
 #include "proxy/relayconnection.h"
+#include "proxy/relayside.h"
 #include "rawsockets.h"
 #include "seances/computersframe.h"
 #include "socketctl.h"
@@ -26,6 +27,8 @@
 
 #include <future>
 #include <numeric>
+#include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -125,6 +128,50 @@ QByteArray Upload(quint16 RelayPort, const QByteArray &Head, qint64 Size)
     }
     ::close(socket);
     return received;
+}
+
+// A club computer that has had enough of an answer (a tab closed on a video), in a thread of its own
+// on a blocking socket from 127.0.0.2: sends Request, reads a megabyte of the answer, stops reading
+// and, once nothing more comes, resets the connection. Gives what reached it: what it read and what
+// lay unread with its system.
+QByteArray Abandon(quint16 RelayPort, const QByteArray &Request)
+{
+    constexpr qsizetype ReadFirst = 1024 * 1024;
+    // Nothing has come this long: every buffer on the way is full, and the system has sent its
+    // delayed acknowledgement (within 200 ms).
+    constexpr int QuietMs = 400;
+    constexpr int LookMs = 100;
+    const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const timeval timeout{BrowserReadSeconds, 0};
+    const sockaddr_in from = SocketAddress(QStringLiteral("127.0.0.2"), 0);
+    const sockaddr_in relay = SocketAddress(QStringLiteral("127.0.0.1"), RelayPort);
+    QByteArray reached;
+    if (::setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout) == 0
+        && ::bind(socket, reinterpret_cast<const sockaddr *>(&from), sizeof from) == 0
+        && ::connect(socket, reinterpret_cast<const sockaddr *>(&relay), sizeof relay) == 0
+        && ::send(socket, Request.constData(), size_t(Request.size()), MSG_NOSIGNAL) == Request.size()) {
+        char buffer[64 * 1024];
+        ssize_t got = 1;
+        while (reached.size() < ReadFirst && got > 0) {
+            got = ::recv(socket, buffer, sizeof buffer, 0);
+            reached.append(buffer, qMax<ssize_t>(got, 0));
+        }
+        int unread = -1;
+        for (int quietMs = 0; quietMs < QuietMs;) {
+            int now = 0;
+            ::ioctl(socket, FIONREAD, &now);
+            quietMs = now == unread ? quietMs + LookMs : 0;
+            unread = now;
+            pollfd watched{socket, POLLRDHUP, 0};
+            ::poll(&watched, 1, LookMs);
+        }
+        QByteArray rest(unread, Qt::Uninitialized);
+        reached.append(rest.constData(), qMax<ssize_t>(::recv(socket, rest.data(), size_t(unread), MSG_PEEK), 0));
+        const linger reset{1, 0};
+        ::setsockopt(socket, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+    }
+    ::close(socket);
+    return reached;
 }
 } // namespace
 
@@ -354,7 +401,8 @@ void TestRelay::download()
     const qint64 received = result.Heads.size() + result.Body.size();
     QVERIFY2(downloaded == received && downloaded >= allowance,
              qPrintable(QStringLiteral("counted %1, received %2").arg(downloaded).arg(received)));
-    QVERIFY2(!cut || downloaded - allowance < RelayConnection::ChunkBytes, qPrintable(QString::number(downloaded)));
+    QVERIFY2(!cut || downloaded - allowance < RelayConnection::ChunkBytes + 2 * RelaySide::SendBufferBytes,
+             qPrintable(QString::number(downloaded)));
     // And each answered request once, as curl sent it (it adds in one sent again on a new
     // connection; in a tunnel everything is sent once, its CONNECT first).
     const qint64 sent = std::accumulate(result.RequestBytes.begin(), result.RequestBytes.end(), qint64(0));
@@ -367,19 +415,24 @@ void TestRelay::countedAsReached_data()
 {
     QTest::addColumn<bool>("upload");
     QTest::addColumn<bool>("halfCloses");
+    QTest::addColumn<bool>("abandons");
     // tinyproxy closes after each answer, not saying so: a browser asks again on that connection.
-    QTest::newRow("a second GET the moment the answer is read") << false << false;
-    QTest::newRow("an upload the outer side stops reading and closes") << true << false;
-    QTest::newRow("a GET, then the end of the computer's sending") << false << true;
+    QTest::newRow("a second GET the moment the answer is read") << false << false << false;
+    QTest::newRow("an upload the outer side stops reading and closes") << true << false << false;
+    QTest::newRow("a GET, then the end of the computer's sending") << false << true << false;
+    QTest::newRow("a GET the computer stops reading, then resets") << false << false << true;
 }
 
-// The seance is counted what left for the outer proxy, as a tap in front of tinyproxy receives it,
-// and a request is recorded only when it left; the outer proxy's close races the next request or
-// the rest of an upload. The answers' sizes run across the relay's chunks.
+// The seance is counted what reached the outer proxy, as a tap in front of tinyproxy receives it,
+// and a request is recorded only when it reached it; the outer proxy's close races the next request
+// or the rest of an upload. The seance is counted what reached the club computer too, all of it or,
+// when it stops reading and resets, what it read and what lay unread with its system. The answers'
+// sizes run across the relay's chunks.
 void TestRelay::countedAsReached()
 {
     QFETCH(bool, upload);
     QFETCH(bool, halfCloses);
+    QFETCH(bool, abandons);
     CountingTap tap(m_tinyproxy->Port());
     SetConfigValue(QStringLiteral("OuterProxyPort"), QString::number(tap.Port()));
     LoadWindow(false);
@@ -393,10 +446,19 @@ void TestRelay::countedAsReached()
     QRandomGenerator random(39);
     qint64 received = 0;
     std::vector<std::future<QByteArray>> browsers;
-    for (int round = 0; round < (upload ? 3 : 4); ++round) {
-        for (int i = 0; i < (upload ? 1 : 40); ++i) {
+    const bool alone = upload || abandons;
+    for (int round = 0; round < (alone ? 3 : 4); ++round) {
+        for (int i = 0; i < (alone ? 1 : 40); ++i) {
             const QString url =
                 OriginUrl(QStringLiteral("/size/%1").arg(random.bounded(2 * RelayConnection::ChunkBytes)));
+            if (abandons) {
+                browsers.push_back(std::async(
+                    std::launch::async,
+                    Abandon,
+                    m_relayPort,
+                    request(QStringLiteral("GET"), OriginUrl(QStringLiteral("/size/%1").arg(20 * 1024 * 1024)), {})));
+                continue;
+            }
             browsers.push_back(
                 upload ? std::async(std::launch::async,
                                     Upload,
@@ -419,7 +481,7 @@ void TestRelay::countedAsReached()
                                 3 * BrowserReadSeconds * 1000));
             const QByteArray answer = browser.get();
             // Whole, tinyproxy's without "Connection: close", and nothing after it.
-            QVERIFY2(upload
+            QVERIFY2(alone
                          || (AnswerLength(answer) == answer.size() && answer.startsWith("HTTP/1.1 200 ")
                              && !answer.left(AnswerLength(answer)).contains("Connection: close")),
                      answer.left(answer.indexOf("\r\n\r\n")).constData());
@@ -437,11 +499,14 @@ void TestRelay::countedAsReached()
     }
     const qsizetype recorded = TrafficUrls().size();
     const auto [downloaded, uploaded] = SavedTraffic(m_seance);
-    qInfo("%lld bytes counted, %lld reached the outer proxy; %lld requests recorded, %lld reached it",
+    qInfo("%lld bytes counted, %lld reached the outer proxy; %lld requests recorded, %lld reached it; "
+          "%lld bytes counted, %lld reached the club computer",
           uploaded,
           reached,
           qint64(recorded),
-          qint64(requests));
+          qint64(requests),
+          downloaded,
+          received);
     QCOMPARE(uploaded, reached);
     QCOMPARE(recorded, requests);
     QCOMPARE(downloaded, received);
