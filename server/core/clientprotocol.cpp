@@ -4,6 +4,7 @@
 #include "core/backgrounderror.h"
 #include "core/clientmessages.h"
 #include "core/clientsettingtexts.h"
+#include "core/clockmoves.h"
 #include "core/computerlookups.h"
 #include "core/computerstates.h"
 #include "core/dbvalues.h"
@@ -23,6 +24,28 @@ namespace
 QString NotFoundText(const QString &IP)
 {
     return QStringLiteral("Компьютер с IP-адресом '") + IP + QStringLiteral("' не найден в базе!");
+}
+
+// The seance's end as it stands once a pending move of the clock is carried into the seances; false
+// with the failure when the move or the seance cannot be read, or the seance is gone.
+bool SeanceEndAfterMoves(qint32 SeanceCode, QDateTime &End, QString &ErrString)
+{
+    qint64 carried = 0;
+    if (!FollowClockMove(ErrString, &carried)) {
+        return false;
+    }
+    if (carried == 0) {
+        return true;
+    }
+    const auto seance = RecordByCode(QStringLiteral("Seances"), SeanceCode, ErrString);
+    if (!seance) {
+        if (ErrString.isEmpty()) {
+            ErrString = QStringLiteral("сеанс ") + QString::number(SeanceCode) + QStringLiteral(" не найден!");
+        }
+        return false;
+    }
+    End = DateValueOf(*seance, QStringLiteral("EndDate"));
+    return true;
 }
 
 std::shared_ptr<Rollstrake::DBRecord> ComputerByIP(const QString &IP, QString &ErrString)
@@ -286,7 +309,14 @@ void ClientProtocol::BeginSeance(qint32 ComputerNum,
         }
         return;
     }
-    QString body = SeanceBody(SeanceCode, Clock::Now().secsTo(EndDate));
+    // Told at the clock that reads the end: a move of the clock since the tile read the seance has
+    // moved its end too.
+    QDateTime end = EndDate;
+    if (!SeanceEndAfterMoves(SeanceCode, end, err)) {
+        MainLog().Log(QStringLiteral("MainForm.MainFrame_BeginSeance: ") + err, Logger::KindError);
+        return;
+    }
+    QString body = SeanceBody(SeanceCode, Clock::Now().secsTo(end));
     if (WithDesktop) {
         // Not sent with a desktop that cannot be read: the tile sends it again on a later refresh.
         QString description;
