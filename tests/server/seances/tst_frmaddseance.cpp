@@ -98,6 +98,9 @@ private slots:
             << QString() << AllComputers() << 30.0 << 2400 << QString() << 12000 << 2400 << 1200 << QString();
         QTest::newRow("a computer taken meanwhile is left out")
             << QStringLiteral("taken") << three << 30.0 << 0 << QString() << 60 << 60 << 30 << QString();
+        // Paid for 15:02:10 to 15:12:10 and the clock set back: the new hour would lie over it.
+        QTest::newRow("a computer with a seance ahead of the clock is left out")
+            << QStringLiteral("ahead") << three << 30.0 << 0 << QString() << 60 << 60 << 30 << QString();
         QTest::newRow("nothing chosen") << QStringLiteral("no desktop") << none << 30.0 << 0 << QString() << 0 << 0 << 0
                                         << QStringLiteral("Не выбран рабочий стол!");
         QTest::newRow("the automatic rate is computed first")
@@ -129,7 +132,8 @@ private slots:
         QFETCH(qint32, minutes);
         QFETCH(qint32, sum);
         QFETCH(QString, box);
-        const qint32 taken = change == QStringLiteral("taken") ? 2 : 0;
+        const bool ahead = change == QStringLiteral("ahead");
+        const qint32 taken = change == QStringLiteral("taken") || ahead ? 2 : 0;
         SetRatePrice(DayRate, pricePerHour);
         qint32 takenSeance = 0;
         frmAddSeance dialog;
@@ -139,7 +143,7 @@ private slots:
             // A free rate in force locks the price.
             QCOMPARE(Child<Numeric>(Dialog, QStringLiteral("Price"))->Enabled(), pricePerHour > 0);
             if (taken != 0) {
-                takenSeance = AddSeance(taken, DayRate, Now.addSecs(-60), 120, 60);
+                takenSeance = AddSeance(taken, DayRate, Now.addSecs(ahead ? 130 : -60), ahead ? 10 : 120, 60);
                 // The total shown is for three: OK shows the new one first, and the next OK books it.
                 AnswerBoxes();
                 Click(Dialog, QStringLiteral("Apply"));
