@@ -14,7 +14,6 @@
 #include "core/settingsstore.h"
 #include "datevalue.h"
 #include "socketctl.h"
-#include "textdates.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -235,8 +234,17 @@ bool ClientProtocol::SendClientSettings(const QString &IP, QString &ErrString)
         return false;
     }
     const qint32 num = IntValue(*computer, QStringLiteral("Num"));
+    // The computer takes the stamp of the settings it is sent, not the clock's: a save made meanwhile
+    // is still newer than its copy, and no move of the clock makes a sent save look unsent or the
+    // other way round. Settings never saved leave the clock's.
+    QString stampError;
+    const QDateTime stamp = GetClientSettingsStamp(stampError);
     // Settings that cannot be read are not sent at all: a client never gets wrong ones.
     QString text;
+    if (!stampError.isEmpty()) {
+        ErrString = stampError;
+        return false;
+    }
     if (!ClientSettingsText(text, ErrString)) {
         return false;
     }
@@ -251,7 +259,7 @@ bool ClientProtocol::SendClientSettings(const QString &IP, QString &ErrString)
     if (!computer->Reload(ErrString)) {
         return false;
     }
-    SetFieldValue(*computer, QStringLiteral("LastSettingsUpdate"), Clock::Now());
+    SetFieldValue(*computer, QStringLiteral("LastSettingsUpdate"), stamp.isValid() ? stamp : Clock::Now());
     return computer->Update(ErrString);
 }
 
@@ -270,8 +278,9 @@ void ClientProtocol::SetComputerState(qint32 ComputerNum, qint32 State)
 
 void ClientProtocol::CheckClientSettings(Rollstrake::DBRecord &Computer, bool Quiet)
 {
-    const QDateTime stamp =
-        StringToDate(GetConfigValue(QStringLiteral("LastClientSettingsUpdate")), QStringLiteral("/"));
+    QString readError;
+    const QDateTime stamp = GetClientSettingsStamp(readError);
+    LogDbError(QStringLiteral("CheckClientSettings"), readError);
     if (stamp.isNull()) {
         return;
     }

@@ -197,7 +197,8 @@ void TestClientProtocol::stateReportFromAnOfflineComputer()
     QCOMPARE(client.ReceivedMessages().first().Message,
              QStringLiteral("0123456789abcdef0123456789abcdef|C:\\admintool.exe|| 1|a.exe|"));
     QCOMPARE(Computers()->UserState(1), 0);
-    QCOMPARE(LastSettingsUpdate(m_first), Clock::Now());
+    // Stamped with the stamp of the settings it was sent.
+    QCOMPARE(LastSettingsUpdate(m_first), DateValue::Make(2026, 3, 1, 10, 0, 0));
     QVERIFY(!QGuiApplication::overrideCursor());
     QCOMPARE(m_window->Protocol()->DialogsInProgress(), 0);
 }
