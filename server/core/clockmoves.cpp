@@ -27,6 +27,12 @@ int &WaitingHolds()
     return waiting;
 }
 
+qint64 &CarriedTotal()
+{
+    static qint64 carried = 0;
+    return carried;
+}
+
 // Night seances whose end stayed while the clock moved, until their tiles have taken them.
 QSet<qint32> &Retold()
 {
@@ -132,6 +138,7 @@ bool FollowClockMove(QString &ErrString, qint64 *Carried)
         return false;
     }
     Clock::SettleMove(move);
+    CarriedTotal() += move;
     Retold().unite(retell);
     if (Carried) {
         *Carried = move;
@@ -144,6 +151,11 @@ bool FollowClockMove(QString &ErrString, qint64 *Carried)
                            QString::number(moved)),
                   Logger::KindInformation);
     return true;
+}
+
+qint64 CarriedClockMoves()
+{
+    return CarriedTotal();
 }
 
 bool TakeSeanceRetold(qint32 SeanceCode)

@@ -21,6 +21,10 @@
 // Carried, when given, receives the seconds this call moved the seances by (0 for none).
 bool FollowClockMove(QString &ErrString, qint64 *Carried = nullptr);
 
+// Seconds carried into the seances so far in this run. A moment read before a wait, moved on by
+// what was carried since (after FollowClockMove), finds the seances where they now are.
+qint64 CarriedClockMoves();
+
 // Whether the client of the seance must be told its time again, once: a move of the clock changed
 // the time it has left (a night seance that kept its end). True once per such move.
 bool TakeSeanceRetold(qint32 SeanceCode);

@@ -314,6 +314,9 @@ private slots:
             << 100.0 << one << QStringLiteral("16") << QStringLiteral("clock, shown") << QString() << 199 << 119;
         QTest::newRow("an end two hours ahead, a minute gone while paying")
             << 100.0 << one << QStringLiteral("16") << QStringLiteral("clock, paying") << QString() << 200 << 120;
+        // Booked as shown, then moved with the clock like every other seance.
+        QTest::newRow("an end two hours ahead, the clock ten minutes back while paying")
+            << 100.0 << one << QStringLiteral("16") << QStringLiteral("clock back, paying") << QString() << 200 << 120;
         QTest::newRow("the default hour, a minute gone at OK")
             << 100.0 << one << QString() << QStringLiteral("clock")
             << QStringLiteral("Время окончания сеанса изменилось с 05-03-2026 15:20 на 05-03-2026 15:21!") << 100 << 60;
@@ -335,7 +338,8 @@ private slots:
         QFETCH(QString, box);
         QFETCH(double, perHour);
         SetRatePrice(DayRate, perHour);
-        const bool paying = change == QStringLiteral("clock, paying");
+        const bool back = change == QStringLiteral("clock back, paying");
+        const bool paying = change == QStringLiteral("clock, paying") || back;
         const QDateTime begin = change == QStringLiteral("rate") || paying ? Now : Now.addSecs(Minute);
         if (paying) {
             SetConfigValue(QStringLiteral("CardPayEnabled"), QStringLiteral("1"));
@@ -351,10 +355,14 @@ private slots:
                 SetRatePrice(DayRate, 70);
             } else if (paying) {
                 // The seance taken for payment is the one booked, whatever the clock does meanwhile.
-                WhenShown<frmPayment>(nullptr, [Dialog](frmPayment *Payment) {
+                WhenShown<frmPayment>(nullptr, [Dialog, back](frmPayment *Payment) {
                     QSignalSpy ticks(Child<QTimer>(Dialog, QStringLiteral("ClockTimer")), &QTimer::timeout);
-                    Clock::SetNow(Now.addSecs(Minute));
+                    Clock::SetNow(back ? Now.addSecs(-10 * Minute) : Now.addSecs(Minute),
+                                  back ? Clock::RealTime::Stays : Clock::RealTime::Follows);
                     QTRY_VERIFY(ticks.count() > 1);
+                    // Nothing decides on the seances meanwhile: they have not moved yet.
+                    QString err;
+                    QCOMPARE(GetSeanceAt(2, QDateTime(), err) == nullptr && !err.isEmpty(), back);
                     Click(Payment, QStringLiteral("Apply"));
                 });
             } else {
@@ -398,6 +406,12 @@ private slots:
                                                         QStringLiteral("Дневной"),
                                                         each,
                                                         0)});
+        }
+        if (back) {
+            GetSeanceCodeAt(1, QDateTime());
+            QCOMPARE(
+                Written(*SeancesOf(1).first()),
+                std::make_tuple(Standard, DayRate, begin.addSecs(-10 * Minute), end.addSecs(-10 * Minute), minutes));
         }
     }
 
