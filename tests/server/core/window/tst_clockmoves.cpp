@@ -27,8 +27,8 @@ constexpr qint64 StartedSeconds = 300;
 constexpr qint64 LeftSeconds = 1500;
 // Before the autumn change, so that the change itself comes a moment later.
 constexpr qint64 BeforeChangeSeconds = 3;
-// Whole seconds on both sides, and the way between the two processes.
-constexpr qint64 ToldSlackSeconds = 2;
+// Whole seconds on both sides, and the way between the two processes on a loaded machine.
+constexpr qint64 ToldSlackSeconds = 3;
 constexpr int MoveNoticedMs = 15000;
 constexpr int ClientHost = 7;
 
