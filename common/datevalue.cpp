@@ -36,10 +36,12 @@ bool IsZero(const QDateTime &value)
 
 QDateTime Normalized(const QDateTime &value)
 {
-    if (!value.isValid()) {
+    // A local time in a daylight-saving gap (as a database driver hands a stored 02:30 of that
+    // night) is no valid moment to Qt, yet its fields are the wall-clock value.
+    if (!value.date().isValid() || !value.time().isValid()) {
         return {};
     }
-    if (value.timeSpec() == Qt::UTC) {
+    if (value.timeSpec() == Qt::UTC && value.isValid()) {
         return value;
     }
     return QDateTime(value.date(), value.time(), Qt::UTC);

@@ -22,7 +22,8 @@ QUILLMARSH_COMMON_EXPORT QDateTime Zero();
 
 QUILLMARSH_COMMON_EXPORT bool IsZero(const QDateTime &value);
 
-// The same wall-clock fields in the program's zone-free form (for values built elsewhere).
+// The same wall-clock fields in the program's zone-free form (for values built elsewhere), also for
+// a local time that a daylight-saving change skips.
 QUILLMARSH_COMMON_EXPORT QDateTime Normalized(const QDateTime &value);
 
 // Days since 30 December 1899 with the time as a fraction, as stored by older databases.

@@ -989,6 +989,9 @@ public:
     bool Begin(QString &ErrString);
     bool Commit(QString &ErrString);
     void Rollback();
+    // Some guard's transaction is open on the library's connection: what is written now may still
+    // be rolled back.
+    static bool IsOpen();
 
 private:
     bool m_active = false;

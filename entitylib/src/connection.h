@@ -77,6 +77,11 @@ public:
     bool CommitTransaction(QString &description);
     void RollbackTransaction();
 
+    bool InTransaction() const
+    {
+        return m_depth > 0;
+    }
+
     // Whether unixODBC knows this data source name; Driver receives the driver it names.
     static bool IsOdbcDataSource(const QString &name, QString *Driver = nullptr);
     // The data sources that unixODBC lists, with their drivers.

@@ -35,6 +35,12 @@ bool Transaction::Commit(QString &ErrString)
     return true;
 }
 
+bool Transaction::IsOpen()
+{
+    const Connection *connection = Connection::Current();
+    return connection != nullptr && connection->InTransaction();
+}
+
 void Transaction::Rollback()
 {
     if (!m_active) {

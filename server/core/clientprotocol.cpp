@@ -4,6 +4,7 @@
 #include "core/backgrounderror.h"
 #include "core/clientmessages.h"
 #include "core/clientsettingtexts.h"
+#include "core/clockmoves.h"
 #include "core/computerlookups.h"
 #include "core/computerstates.h"
 #include "core/dbvalues.h"
@@ -13,7 +14,6 @@
 #include "core/settingsstore.h"
 #include "datevalue.h"
 #include "socketctl.h"
-#include "textdates.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -23,6 +23,28 @@ namespace
 QString NotFoundText(const QString &IP)
 {
     return QStringLiteral("Компьютер с IP-адресом '") + IP + QStringLiteral("' не найден в базе!");
+}
+
+// The seance's end as it stands once a pending move of the clock is carried into the seances; false
+// with the failure when the move or the seance cannot be read, or the seance is gone.
+bool SeanceEndAfterMoves(qint32 SeanceCode, QDateTime &End, QString &ErrString)
+{
+    qint64 carried = 0;
+    if (!FollowClockMove(ErrString, &carried)) {
+        return false;
+    }
+    if (carried == 0) {
+        return true;
+    }
+    const auto seance = RecordByCode(QStringLiteral("Seances"), SeanceCode, ErrString);
+    if (!seance) {
+        if (ErrString.isEmpty()) {
+            ErrString = QStringLiteral("сеанс ") + QString::number(SeanceCode) + QStringLiteral(" не найден!");
+        }
+        return false;
+    }
+    End = DateValueOf(*seance, QStringLiteral("EndDate"));
+    return true;
 }
 
 std::shared_ptr<Rollstrake::DBRecord> ComputerByIP(const QString &IP, QString &ErrString)
@@ -212,8 +234,17 @@ bool ClientProtocol::SendClientSettings(const QString &IP, QString &ErrString)
         return false;
     }
     const qint32 num = IntValue(*computer, QStringLiteral("Num"));
+    // The computer takes the stamp of the settings it is sent, not the clock's: a save made meanwhile
+    // is still newer than its copy, and no move of the clock makes a sent save look unsent or the
+    // other way round. Settings never saved leave the clock's.
+    QString stampError;
+    const QDateTime stamp = GetClientSettingsStamp(stampError);
     // Settings that cannot be read are not sent at all: a client never gets wrong ones.
     QString text;
+    if (!stampError.isEmpty()) {
+        ErrString = stampError;
+        return false;
+    }
     if (!ClientSettingsText(text, ErrString)) {
         return false;
     }
@@ -228,7 +259,7 @@ bool ClientProtocol::SendClientSettings(const QString &IP, QString &ErrString)
     if (!computer->Reload(ErrString)) {
         return false;
     }
-    SetFieldValue(*computer, QStringLiteral("LastSettingsUpdate"), Clock::Now());
+    SetFieldValue(*computer, QStringLiteral("LastSettingsUpdate"), stamp.isValid() ? stamp : Clock::Now());
     return computer->Update(ErrString);
 }
 
@@ -247,8 +278,9 @@ void ClientProtocol::SetComputerState(qint32 ComputerNum, qint32 State)
 
 void ClientProtocol::CheckClientSettings(Rollstrake::DBRecord &Computer, bool Quiet)
 {
-    const QDateTime stamp =
-        StringToDate(GetConfigValue(QStringLiteral("LastClientSettingsUpdate")), QStringLiteral("/"));
+    QString readError;
+    const QDateTime stamp = GetClientSettingsStamp(readError);
+    LogDbError(QStringLiteral("CheckClientSettings"), readError);
     if (stamp.isNull()) {
         return;
     }
@@ -286,7 +318,14 @@ void ClientProtocol::BeginSeance(qint32 ComputerNum,
         }
         return;
     }
-    QString body = SeanceBody(SeanceCode, Clock::Now().secsTo(EndDate));
+    // Told at the clock that reads the end: a move of the clock since the tile read the seance has
+    // moved its end too.
+    QDateTime end = EndDate;
+    if (!SeanceEndAfterMoves(SeanceCode, end, err)) {
+        MainLog().Log(QStringLiteral("MainForm.MainFrame_BeginSeance: ") + err, Logger::KindError);
+        return;
+    }
+    QString body = SeanceBody(SeanceCode, Clock::Now().secsTo(end));
     if (WithDesktop) {
         // Not sent with a desktop that cannot be read: the tile sends it again on a later refresh.
         QString description;

@@ -1,13 +1,16 @@
 #include "core/clientsettingtexts.h"
 
+#include "clock.h"
 #include "core/clientmessages.h"
 #include "core/clientsinfopieces.h"
 #include "core/dbvalues.h"
 #include "core/settingsstore.h"
+#include "textdates.h"
 
 namespace
 {
 const QString ClientsInfoKey = QStringLiteral("ClientsInfo");
+const QString StampKey = QStringLiteral("LastClientSettingsUpdate");
 } // namespace
 
 QString GetAutorunListString()
@@ -61,4 +64,28 @@ void SetClientsInfoString(const QString &Text)
     for (qsizetype k = 0; k < pieces.size(); ++k) {
         SetConfigValue(ClientsInfoKey + QString::number(k + 1), pieces.at(k));
     }
+}
+
+QDateTime GetClientSettingsStamp(QString &ErrString)
+{
+    return StringToDate(GetConfigValue(StampKey, ErrString), QStringLiteral("/"));
+}
+
+QDateTime NextClientSettingsStamp()
+{
+    QString err;
+    QDateTime latest = GetClientSettingsStamp(err);
+    LogDbError(QStringLiteral("NextClientSettingsStamp"), err);
+    const auto computers = AllRecords(QStringLiteral("Computers"), err);
+    LogDbError(QStringLiteral("NextClientSettingsStamp"), err);
+    if (computers) {
+        for (const auto &computer : *computers) {
+            const QDateTime copy = DateValueOf(*computer, QStringLiteral("LastSettingsUpdate"));
+            if (copy.isValid() && (!latest.isValid() || copy > latest)) {
+                latest = copy;
+            }
+        }
+    }
+    const QDateTime now = Clock::Now();
+    return latest.isValid() && latest >= now ? latest.addSecs(1) : now;
 }

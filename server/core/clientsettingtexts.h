@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 
 // Texts prepared for the client computers and the client notice kept in the settings store in pieces.
@@ -19,3 +20,11 @@ QString GetClientsInfoString(QString &ErrString);
 // Stores the notice in pieces (SplitClientsInfo) under "ClientsInfo1", "ClientsInfo2", …, the empty
 // end piece included; it reads back unchanged.
 void SetClientsInfoString(const QString &Text);
+
+// When the client settings were last saved ("LastClientSettingsUpdate"); null while they never were
+// or the stamp cannot be read (a failure goes to ErrString).
+QDateTime GetClientSettingsStamp(QString &ErrString);
+
+// The stamp of a save of the client settings: now, but never earlier than the last save's stamp nor
+// than any computer's copy, so that after any move of the clock every computer takes the save once.
+QDateTime NextClientSettingsStamp();

@@ -1,5 +1,6 @@
 #include "core/computerlookups.h"
 
+#include "core/clockmoves.h"
 #include "core/dbvalues.h"
 #include "core/errorbox.h"
 #include "core/mainlog.h"
@@ -50,6 +51,38 @@ void RebuildCache(QString &ErrString)
         }
     }
     cache.Filled = true;
+}
+
+// The first seance of the computer that has not ended at Moment and, with Begun, has begun by then.
+std::shared_ptr<Rollstrake::DBRecord> FirstSeanceOf(qint32 Num, const QDateTime &Moment, bool Begun, QString &ErrString)
+{
+    ErrString.clear();
+    // Read where a move of the clock put them, whatever the caller decides.
+    if (!FollowClockMove(ErrString)) {
+        return nullptr;
+    }
+    // Without this test an empty condition would drop out of the filter and find any computer's seance.
+    const qint32 computer = GetComputerCode(Num, false);
+    if (computer <= 0) {
+        return nullptr;
+    }
+    const QDateTime t = MomentOrNow(Moment);
+    const auto table = DBTable(SeancesTable, ErrString);
+    if (!table) {
+        return nullptr;
+    }
+    const auto filter = table->GetNewFilter();
+    filter->Item(QStringLiteral("Computer"))->SetValue(computer);
+    if (Begun) {
+        const auto begin = filter->Item(QStringLiteral("BeginDate"));
+        begin->SetCondition(Rollstrake::cLessOrEqual);
+        begin->SetValue(t);
+    }
+    const auto end = filter->Item(QStringLiteral("EndDate"));
+    end->SetCondition(Rollstrake::cMoreOrEqual);
+    end->SetValue(t);
+    const auto records = table->GetDBRecords(filter, ErrString);
+    return records ? records->GetByIndex(1) : nullptr;
 }
 } // namespace
 
@@ -177,27 +210,12 @@ std::shared_ptr<Rollstrake::DBRecord> GetSeanceAt(qint32 Num, const QDateTime &M
 
 std::shared_ptr<Rollstrake::DBRecord> GetSeanceAt(qint32 Num, const QDateTime &Moment, QString &ErrString)
 {
-    ErrString.clear();
-    // Without this test an empty condition would drop out of the filter and find any computer's seance.
-    const qint32 computer = GetComputerCode(Num, false);
-    if (computer <= 0) {
-        return nullptr;
-    }
-    const QDateTime t = MomentOrNow(Moment);
-    const auto table = DBTable(SeancesTable, ErrString);
-    if (!table) {
-        return nullptr;
-    }
-    const auto filter = table->GetNewFilter();
-    filter->Item(QStringLiteral("Computer"))->SetValue(computer);
-    const auto begin = filter->Item(QStringLiteral("BeginDate"));
-    begin->SetCondition(Rollstrake::cLessOrEqual);
-    begin->SetValue(t);
-    const auto end = filter->Item(QStringLiteral("EndDate"));
-    end->SetCondition(Rollstrake::cMoreOrEqual);
-    end->SetValue(t);
-    const auto records = table->GetDBRecords(filter, ErrString);
-    return records ? records->GetByIndex(1) : nullptr;
+    return FirstSeanceOf(Num, Moment, true, ErrString);
+}
+
+std::shared_ptr<Rollstrake::DBRecord> GetSeanceFrom(qint32 Num, const QDateTime &Moment, QString &ErrString)
+{
+    return FirstSeanceOf(Num, Moment, false, ErrString);
 }
 
 qint32 GetSeanceCodeAt(qint32 Num, const QDateTime &Moment)

@@ -48,10 +48,14 @@ std::shared_ptr<CompButtons> GetComputers();
 // The seance that runs on computer Num at Moment (null or the zero date: now), both bounds
 // included; the first one found where seances overlap; none for a number without a computer.
 // A seance that cannot be read is none with its failure in the main log; callers that must tell it
-// from no seance pass ErrString.
+// from no seance pass ErrString. A move of the wall clock is carried into the seances first
+// (FollowClockMove); while that fails, so does the lookup.
 std::shared_ptr<Rollstrake::DBRecord> GetSeanceAt(qint32 Num, const QDateTime &Moment);
 std::shared_ptr<Rollstrake::DBRecord> GetSeanceAt(qint32 Num, const QDateTime &Moment, QString &ErrString);
 qint32 GetSeanceCodeAt(qint32 Num, const QDateTime &Moment);
+// The same for the first seance of the computer that has not ended at Moment: the one running then,
+// or one still to come.
+std::shared_ptr<Rollstrake::DBRecord> GetSeanceFrom(qint32 Num, const QDateTime &Moment, QString &ErrString);
 
 // Writes Text to the main log as an error line and, with Show, shows it in a box titled "Внимание!"
 // (critical icon for Logger::KindError, information otherwise).

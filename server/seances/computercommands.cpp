@@ -1,6 +1,7 @@
 #include "seances/computercommands.h"
 
 #include "clock.h"
+#include "core/clockmoves.h"
 #include "core/compbuttons.h"
 #include "core/computerlookups.h"
 #include "core/databaselink.h"
@@ -122,12 +123,20 @@ void ComputerCommands::BreakStopSeance(qint32 Index, bool IsBreak)
     // Taken before the confirmation: a seance that ends while it is open is not extended.
     const QDateTime now = Clock::Now();
     const auto buttons = Offer(Index, now, {.CheckSeance = true, .WantSeance = true});
+    const qint64 carried = CarriedClockMoves();
     frmSelectComputers dialog(&m_panel);
     if (!dialog.Start(IsBreak ? QStringLiteral("Отмена сеансов") : QStringLiteral("Завершение сеансов"), buttons)) {
         return;
     }
+    // A move of the clock while it was open moved the seances: the moment goes with them.
+    QString err;
+    if (!FollowClockMove(err)) {
+        ShowFailure(err);
+        return;
+    }
+    const QDateTime moment = now.addSecs(CarriedClockMoves() - carried);
     for (qint32 num : SeanceDialogs::SelectedComputers(*buttons)) {
-        if (!EndSeance(num, now, IsBreak)) {
+        if (!EndSeance(num, moment, IsBreak)) {
             return;
         }
     }

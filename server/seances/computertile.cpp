@@ -103,6 +103,10 @@ void ComputerTile::RunRefresh()
         return;
     }
     const qint32 server = seance ? seance->Code : 0;
+    // A move of the clock changed the time its client has left: told again, like changed times.
+    if (server > 0 && m_data.TakeSeanceRetold(server)) {
+        SeanceChanged(smTimes);
+    }
     if (server != m_traffic.SeanceCode() || m_mark == smDesktop) {
         SaveSeanceTraffic();
         if (server > 0 && server != m_traffic.SeanceCode()) {

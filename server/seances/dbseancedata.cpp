@@ -1,5 +1,6 @@
 #include "seances/dbseancedata.h"
 
+#include "core/clockmoves.h"
 #include "core/computerlookups.h"
 #include "core/dbvalues.h"
 #include "core/night.h"
@@ -90,9 +91,19 @@ std::optional<SeanceData::Seance> DbSeanceData::SeanceAt(qint32 Num, const QDate
     return ToSeance(GetSeanceAt(Num, Moment, ErrString));
 }
 
+std::optional<SeanceData::Seance> DbSeanceData::SeanceFrom(qint32 Num, const QDateTime &Moment, QString &ErrString)
+{
+    return ToSeance(GetSeanceFrom(Num, Moment, ErrString));
+}
+
 std::optional<SeanceData::Seance> DbSeanceData::FindSeance(qint32 Code, QString &ErrString)
 {
     return ToSeance(RecordByCode(QStringLiteral("Seances"), Code, ErrString));
+}
+
+bool DbSeanceData::TakeSeanceRetold(qint32 Code)
+{
+    return ::TakeSeanceRetold(Code);
 }
 
 std::optional<bool> DbSeanceData::DesktopAllowsInternet(qint32 Desktop)

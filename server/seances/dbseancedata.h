@@ -14,7 +14,9 @@ public:
     QString ComputerIP(qint32 Num) override;
     QString ComputerName(qint32 Num) override;
     std::optional<Seance> SeanceAt(qint32 Num, const QDateTime &Moment, QString &ErrString) override;
+    std::optional<Seance> SeanceFrom(qint32 Num, const QDateTime &Moment, QString &ErrString) override;
     std::optional<Seance> FindSeance(qint32 Code, QString &ErrString) override;
+    bool TakeSeanceRetold(qint32 Code) override;
     std::optional<bool> DesktopAllowsInternet(qint32 Desktop) override;
     bool SaveSeanceTraffic(qint32 Code, Currency Downloaded, Currency Uploaded, QString &ErrString) override;
     NightInfo NightState(qint32 Num, const QDateTime &Moment) override;

@@ -1,10 +1,13 @@
 #include "seances/payandwrite.h"
 
+#include "core/clockmoves.h"
 #include "core/databaselink.h"
 #include "entitylib.h"
 #include "seances/dialogsupport.h"
 #include "seances/frmpayment.h"
 #include "seances/writtencomputers.h"
+
+#include <optional>
 
 namespace SeanceDialogs
 {
@@ -23,13 +26,20 @@ bool PayAndWrite(QWidget *Dialog,
         return false;
     }
     qint32 card = 0;
+    // What is booked is what was shown at the moment the dialog read before the payment box: a move
+    // of the clock meanwhile reaches the seances after the booking, and moves what it wrote too.
+    std::optional<ClockMoveHold> hold(std::in_place);
     if (!frmPayment::TakePayment(Dialog, Price, card)) {
         return false;
     }
+    hold->Resume();
     for (qint32 num : Computers) {
         QString err;
         Rollstrake::Transaction transaction;
         if (!transaction.Begin(err) || !Write(num, card, err) || !transaction.Commit(err)) {
+            transaction.Rollback();
+            // The box waits with the tiles running: they must see the seances where the clock is.
+            hold.reset();
             ShowFailure(Dialog, err);
             return false;
         }

@@ -64,7 +64,19 @@ public:
     // The seance running on the computer at the moment, if any; ErrString is empty unless the read
     // failed.
     virtual std::optional<Seance> SeanceAt(qint32 Num, const QDateTime &Moment, QString &ErrString) = 0;
+    // A seance of the computer that has not ended at the moment: the one running then, or one still
+    // to come.
+    virtual std::optional<Seance> SeanceFrom(qint32 Num, const QDateTime &Moment, QString &ErrString) = 0;
     virtual std::optional<Seance> FindSeance(qint32 Code, QString &ErrString) = 0;
+
+    // Whether the seance's client must be told its time again because a move of the clock changed
+    // the time it has left; true once for each such move, to the one tile that asks.
+    virtual bool TakeSeanceRetold(qint32 Code)
+    {
+        Q_UNUSED(Code);
+        return false;
+    }
+
     // Whether the desktop allows the internet; nothing when the desktop has no record.
     virtual std::optional<bool> DesktopAllowsInternet(qint32 Desktop) = 0;
     virtual bool SaveSeanceTraffic(qint32 Code, Currency Downloaded, Currency Uploaded, QString &ErrString) = 0;

@@ -26,9 +26,11 @@ void SelectComputers(CompButtons &Buttons,
         }
         bool seanceOk = true;
         if (CheckSeance && nightOk && stateOk) {
-            // A computer whose seance cannot be read is not offered.
+            // A computer whose seance cannot be read is not offered. Wanting none, a seance still to
+            // come counts too: a new one would be sold over it.
             QString error;
-            const auto seance = Data.SeanceAt(button->ComputerNum(), moment, error);
+            const auto seance = WantSeance ? Data.SeanceAt(button->ComputerNum(), moment, error)
+                                           : Data.SeanceFrom(button->ComputerNum(), moment, error);
             seanceOk =
                 error.isEmpty()
                 && (seance ? WantSeance && (!CheckNightSeance || seance->IsNight == WantNightSeance) : !WantSeance);

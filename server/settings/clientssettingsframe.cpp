@@ -2,7 +2,6 @@
 
 #include "ui_clientssettingsframe.h"
 
-#include "clock.h"
 #include "core/clientmessages.h"
 #include "core/clientsettingtexts.h"
 #include "core/dbvalues.h"
@@ -98,7 +97,8 @@ bool ClientsSettingsFrame::ValidateAndSave()
     m_settings.Save(&RemoveSeparators);
     QString notice = m_ui->ClientsInfo->toPlainText();
     SetClientsInfoString(RemoveSeparators(notice.replace(ShownLineEnd, StoredLineEnd)));
-    SetConfigValue(QStringLiteral("LastClientSettingsUpdate"), DateToString(Clock::Now(), true, QStringLiteral("/")));
+    SetConfigValue(QStringLiteral("LastClientSettingsUpdate"),
+                   DateToString(NextClientSettingsStamp(), true, QStringLiteral("/")));
     m_ui->AutorunClientsInfo->StoreWidth();
     if (Changed()) {
         emit ClientSettingsChanged();

@@ -1,6 +1,5 @@
 // The receive path: arrived bytes cut into messages in bounded batches, answers filed, requests
 // raised to the host and answered, and the send with its wait for completion.
-#include "clock.h"
 #include "packetframing.h"
 #include "socketctl.h"
 #include "socketstates.h"
@@ -15,6 +14,7 @@ namespace
 // A remainder older than this is not the start of a message any more: it is dropped, which puts
 // the stream back in step.
 constexpr qint64 IncompleteMessageSeconds = 5;
+constexpr qint64 MsPerSecond = 1000;
 // Messages of one connection handled in one turn of the event loop. A host's handler of a state
 // report costs about a tenth of a millisecond, so a flood on one connection delays another
 // client's answer by a few milliseconds at most.
@@ -54,11 +54,12 @@ void Quorvhandler::ReadArrived(const SocketStatePtr &Slot, bool Waited)
         return;
     }
     const QByteArray arrived = socket->readAll();
-    const QDateTime now = Clock::Now();
-    Slot->ActiveMs = SteadyClock::NowMs();
-    // Bytes that waited while this side handled earlier messages were no pause of the peer's.
-    if (!Waited && Slot->LastIncommingMessageTime.isValid()
-        && Slot->LastIncommingMessageTime.secsTo(now) > IncompleteMessageSeconds) {
+    const qint64 now = SteadyClock::NowMs();
+    Slot->ActiveMs = now;
+    // Bytes that waited while this side handled earlier messages were no pause of the peer's. The
+    // pause counts in whole seconds, as the peer's own clock would.
+    if (!Waited && Slot->LastIncommingMs != 0
+        && (now - Slot->LastIncommingMs) / MsPerSecond > IncompleteMessageSeconds) {
         Slot->IncommingBuffer.clear();
         Slot->IncommingReadPos = 0;
     }
@@ -67,7 +68,7 @@ void Quorvhandler::ReadArrived(const SocketStatePtr &Slot, bool Waited)
     } else {
         Slot->IncommingBuffer += arrived;
     }
-    Slot->LastIncommingMessageTime = now;
+    Slot->LastIncommingMs = now;
 }
 
 void Quorvhandler::ReceiveTurn(const SocketStatePtr &Slot)

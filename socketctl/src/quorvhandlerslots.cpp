@@ -1,9 +1,9 @@
 // The control's connection slots: making, freeing, purging and the dump file.
-#include "clock.h"
 #include "datafolder.h"
 #include "slotdump.h"
 #include "socketctl.h"
 #include "socketstates.h"
+#include "steadyclock.h"
 #include "textfiles.h"
 
 #include <QTimer>
@@ -74,7 +74,7 @@ void Quorvhandler::SocketClosed(const SocketStatePtr &Slot)
     const QByteArray last = socket->bytesAvailable() > 0 ? socket->readAll() : QByteArray();
     if (!last.isEmpty()) {
         Slot->IncommingBuffer += last;
-        Slot->LastIncommingMessageTime = Clock::Now();
+        Slot->LastIncommingMs = SteadyClock::NowMs();
         Slot->MoreInBuffer = true;
         if (!Slot->Receiving && !Slot->Backlog) {
             QueueBacklog(Slot);

@@ -29,7 +29,9 @@ struct SocketState
     // Received bytes from IncommingReadPos on are not yet handled.
     QByteArray IncommingBuffer;
     qsizetype IncommingReadPos = 0;
-    QDateTime LastIncommingMessageTime;
+    // When bytes last arrived, on the steady clock: a move of the wall clock between two pieces of
+    // one message neither drops nor keeps its first piece.
+    qint64 LastIncommingMs = 0;
     // A receive is cutting messages out of the buffer; data arriving meanwhile waits for it.
     bool Receiving = false;
     // The last receive stopped at its batch with whole messages left in the buffer.

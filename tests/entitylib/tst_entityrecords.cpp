@@ -154,6 +154,30 @@ private slots:
         QCOMPARE(V(loaded, "Day").toDateTime(), DateValue::Make(2003, 3, 5));
     }
 
+    // Wall-clock times that a daylight-saving change skips or repeats read back as they were
+    // written, in a zone that has them.
+    void daylightSavingTimesRoundTrip()
+    {
+        const bool zoneSet = qEnvironmentVariableIsSet("TZ");
+        const QByteArray zone = qgetenv("TZ");
+        qputenv("TZ", "Europe/Berlin");
+        const auto desktop = Desktop(QStringLiteral("D"));
+        const QList<QDateTime> times{DateValue::Make(2026, 3, 29, 2, 30, 0), DateValue::Make(2026, 10, 25, 2, 30, 0)};
+        for (const QDateTime &time : times) {
+            const auto record = Seance(desktop->Code(), 1);
+            Set(record, "BeginDate", time);
+            QString error;
+            QVERIFY2(record->Update(error), qPrintable(error));
+            QVERIFY2(record->Reload(error), qPrintable(error));
+            QCOMPARE(V(record, "BeginDate").toDateTime(), time);
+        }
+        if (zoneSet) {
+            qputenv("TZ", zone);
+        } else {
+            qunsetenv("TZ");
+        }
+    }
+
     void zeroDateStored()
     {
         const auto desktop = Desktop(QStringLiteral("D"));

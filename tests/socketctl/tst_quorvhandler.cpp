@@ -242,18 +242,25 @@ private slots:
     }
 
     // A remainder waits 5 seconds for the rest of its message; an older one is dropped, so the
-    // next write starts a message of its own.
+    // next write starts a message of its own. The pause is real time: a step of the wall clock
+    // between the two pieces is none.
     void pauseResynchronises_data()
     {
-        QTest::addColumn<int>("pause");
+        QTest::addColumn<int>("pauseMs");
+        QTest::addColumn<int>("clockStep");
         QTest::addColumn<QStringList>("messages");
-        QTest::newRow("5 seconds joins") << 5 << QStringList{QStringLiteral("z"), QStringLiteral("ab 3")};
-        QTest::newRow("6 seconds drops") << 6 << QStringList{QStringLiteral("z"), QStringLiteral("x")};
+        const QStringList joined{QStringLiteral("z"), QStringLiteral("ab 3")};
+        // Whole seconds count: up to 5.999 joins, which leaves room for a slow machine.
+        QTest::newRow("4.5 seconds joins") << 4500 << 0 << joined;
+        QTest::newRow("6 seconds drops") << 6000 << 0 << QStringList{QStringLiteral("z"), QStringLiteral("x")};
+        QTest::newRow("the wall clock an hour on joins") << 0 << 3600 << joined;
+        QTest::newRow("the wall clock an hour back joins") << 0 << -3600 << joined;
     }
 
     void pauseResynchronises()
     {
-        QFETCH(int, pause);
+        QFETCH(int, pauseMs);
+        QFETCH(int, clockStep);
         QFETCH(QStringList, messages);
         const QDateTime start = DateValue::Make(2024, 5, 1, 10, 0, 0);
         Clock::SetNow(start);
@@ -262,7 +269,8 @@ private slots:
         // The whole message ahead of the remainder shows when the remainder was read.
         QVERIFY(connection->Write(" 3| 4| 30| 1|z 3| 5| 30| 4|ab"));
         QTRY_COMPARE(Messages(), QStringList{QStringLiteral("z")});
-        Clock::SetNow(start.addSecs(pause));
+        SteadyClock::Advance(pauseMs);
+        Clock::SetNow(start.addSecs(clockStep), Clock::RealTime::Stays);
         QVERIFY(connection->Write(" 3| 6| 30| 1|x"));
         QTRY_COMPARE(Messages(), messages);
     }

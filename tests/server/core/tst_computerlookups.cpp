@@ -1,4 +1,7 @@
+#include "clock.h"
+#include "core/clockmoves.h"
 #include "core/computerlookups.h"
+#include "core/dbvalues.h"
 #include "core/mainlog.h"
 #include "core/widgets/messagebox.h"
 #include "coredatabase.h"
@@ -33,8 +36,12 @@ private slots:
     void unknownIPWritesNothingToTheLog();
     void computersAsSelectionEntries();
     void warnings();
+    void clockMoveIsCarriedOnceAndWhole();
+    void seancesAheadOfTheClock();
 
 private:
+    QDateTime EndOf(qint32 Seance) const;
+
     std::unique_ptr<CoreDatabase> m_db;
 };
 
@@ -51,6 +58,12 @@ void TestComputerLookups::cleanup()
 {
     ReleaseMainLog();
     m_db.reset();
+    Clock::SetNow(QDateTime());
+}
+
+QDateTime TestComputerLookups::EndOf(qint32 Seance) const
+{
+    return DateValueOf(*m_db->Record(QStringLiteral("Seances"), Seance), QStringLiteral("EndDate"));
 }
 
 void TestComputerLookups::freeNumber()
@@ -169,6 +182,79 @@ void TestComputerLookups::warnings()
     QVERIFY(log.contains(QStringLiteral(" ! Первое\r\n")));
     QVERIFY(log.contains(QStringLiteral(" ! Второе\r\n")));
     QVERIFY(log.contains(QStringLiteral(" ! Третье\r\n")));
+}
+
+// The clock set ten minutes back at 15:00: the seances move with it in one transaction, once; a
+// refused write leaves every seance where it was and the move pending. Inside an open transaction,
+// and for a holder that goes on at its moment, the seances are read where they stand; other readers
+// wait for the holder.
+void TestComputerLookups::clockMoveIsCarriedOnceAndWhole()
+{
+    Clock::SetNow(March(5, 15, 0));
+    const qint32 first = m_db->AddComputer(1);
+    const qint32 second = m_db->AddComputer(2);
+    const qint32 desktop = m_db->AddDesktop(QStringLiteral("Игры"));
+    const qint32 rate = m_db->AddRate(QStringLiteral("Дневной"), 0, 30);
+    const qint32 running = m_db->AddSeance(first, desktop, rate, March(5, 14, 30), March(5, 15, 30));
+    // Used up in the ten minutes the clock repeats, then used up long before.
+    const qint32 usedUp = m_db->AddSeance(first, desktop, rate, March(5, 14, 45), March(5, 14, 55));
+    const qint32 old = m_db->AddSeance(first, desktop, rate, March(5, 13, 0), March(5, 14, 0));
+    const qint32 refused = m_db->AddSeance(second, desktop, rate, March(5, 14, 0), March(5, 15, 20));
+    GetComputerCode(0, true);
+    QCOMPARE(GetSeanceCodeAt(1, QDateTime()), running);
+    Clock::SetNow(March(5, 14, 50), Clock::RealTime::Stays);
+    QVERIFY(m_db->AddRefusal(QStringLiteral("Seances"),
+                             QStringLiteral("UPDATE"),
+                             QStringLiteral("NEW.Code = %1").arg(refused)));
+    QString err;
+    QVERIFY(!GetSeanceAt(1, QDateTime(), err));
+    QVERIFY2(err.startsWith(QStringLiteral("Сеансы не перенесены после сдвига системного времени: ")), qPrintable(err));
+    QCOMPARE(EndOf(running), March(5, 15, 30));
+    QVERIFY(m_db->Execute(TestDatabase::IsOdbc() ? QStringLiteral("DROP TRIGGER qm_refusal_1 ON Seances")
+                                                 : QStringLiteral("DROP TRIGGER qm_refusal_1")));
+    {
+        Rollstrake::Transaction transaction;
+        QVERIFY(transaction.Begin(err));
+        QCOMPARE(GetSeanceCodeAt(1, March(5, 15, 0)), running);
+    }
+    {
+        ClockMoveHold hold;
+        QVERIFY(!GetSeanceAt(1, QDateTime(), err));
+        QVERIFY(!err.isEmpty());
+        hold.Resume();
+        QCOMPARE(GetSeanceCodeAt(1, March(5, 15, 0)), running);
+    }
+    QCOMPARE(GetSeanceCodeAt(1, QDateTime()), running);
+    QCOMPARE(GetSeanceCodeAt(2, QDateTime()), refused);
+    QCOMPARE(EndOf(running), March(5, 15, 20));
+    QCOMPARE(EndOf(usedUp), March(5, 14, 45));
+    QCOMPARE(EndOf(old), March(5, 14, 0));
+    QCOMPARE(EndOf(refused), March(5, 15, 10));
+    GetSeanceCodeAt(1, QDateTime());
+    QCOMPARE(EndOf(running), March(5, 15, 20));
+    QCOMPARE(MainLogText().count(QStringLiteral(
+                 " i Системное время сдвинулось на -600 с: 05/03/2026 14:50:00 вместо 05/03/2026 15:00:00; "
+                 "перенесено сеансов: 3\r\n")),
+             1);
+}
+
+// A seance ahead of the clock (the clock set back while the program was not running) is none at now,
+// yet it has not ended.
+void TestComputerLookups::seancesAheadOfTheClock()
+{
+    const qint32 computer = m_db->AddComputer(1);
+    const qint32 desktop = m_db->AddDesktop(QStringLiteral("Игры"));
+    const qint32 rate = m_db->AddRate(QStringLiteral("Дневной"), 0, 30);
+    const qint32 ahead = m_db->AddSeance(computer, desktop, rate, March(5, 15, 2, 10), March(5, 15, 12, 10));
+    m_db->AddSeance(computer, desktop, rate, March(5, 13, 0), March(5, 14, 0));
+    GetComputerCode(0, true);
+    QString err;
+    QVERIFY(!GetSeanceAt(1, March(5, 14, 53, 15), err));
+    QCOMPARE(GetSeanceFrom(1, March(5, 14, 53, 15), err)->Code(), ahead);
+    QCOMPARE(GetSeanceFrom(1, March(5, 15, 12, 10), err)->Code(), ahead);
+    QVERIFY(!GetSeanceFrom(1, March(5, 15, 12, 11), err));
+    QVERIFY(!GetSeanceFrom(2, March(5, 14, 0), err));
+    QVERIFY(err.isEmpty());
 }
 
 QTEST_MAIN(TestComputerLookups)

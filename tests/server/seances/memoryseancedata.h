@@ -95,6 +95,21 @@ public:
         return std::nullopt;
     }
 
+    std::optional<Seance> SeanceFrom(qint32 Num, const QDateTime &Moment, QString &ErrString) override
+    {
+        ++SeanceReads;
+        if (!ReadError.isEmpty()) {
+            ErrString = ReadError;
+            return std::nullopt;
+        }
+        for (const Seance &s : std::as_const(Seances)) {
+            if (SeanceComputer.value(s.Code) == Num && Moment <= s.EndDate) {
+                return s;
+            }
+        }
+        return std::nullopt;
+    }
+
     std::optional<Seance> FindSeance(qint32 Code, QString &ErrString) override
     {
         if (!ReadError.isEmpty()) {

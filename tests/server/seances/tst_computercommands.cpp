@@ -251,10 +251,15 @@ private slots:
         QTest::addColumn<QDateTime>("newEnd");
         QTest::addColumn<qint32>("minutes");
         QTest::addColumn<bool>("running");
+        // The wall clock stepped to `confirmed` while the confirmation was open, and a refresh
+        // moved the seances with it.
+        QTest::addColumn<bool>("stepped");
         QTest::newRow("at the moment confirmed")
-            << At(5, 11, 0) << At(5, 10, 37, 20) << At(5, 10, 37, 20) << 37 << true;
+            << At(5, 11, 0) << At(5, 10, 37, 20) << At(5, 10, 37, 20) << 37 << true << false;
         QTest::newRow("ended while the confirmation was open")
-            << At(5, 10, 40) << At(5, 10, 41) << At(5, 10, 40) << 40 << false;
+            << At(5, 10, 40) << At(5, 10, 41) << At(5, 10, 40) << 40 << false << false;
+        QTest::newRow("the clock an hour on while the confirmation was open")
+            << At(5, 11, 0) << At(5, 11, 37, 20) << At(5, 11, 37, 20) << 37 << true << true;
     }
 
     void endsSeancesNow()
@@ -264,6 +269,7 @@ private slots:
         QFETCH(QDateTime, newEnd);
         QFETCH(qint32, minutes);
         QFETCH(bool, running);
+        QFETCH(bool, stepped);
         const QDateTime begin = At(5, 10, 0);
         const qint32 seance = Db().AddSeance(Code(1), Standard, DayRate, begin, end);
         // The client runs the seance: the changed end is sent to it at the refresh.
@@ -280,7 +286,10 @@ private slots:
             reboots.append(Ip);
         });
         WhenShown<frmSelectComputers>(nullptr, [&](frmSelectComputers *Dialog) {
-            Clock::SetNow(confirmed);
+            Clock::SetNow(confirmed, stepped ? Clock::RealTime::Stays : Clock::RealTime::Follows);
+            if (stepped) {
+                m_panel->RefreshAll();
+            }
             Click(Dialog, QStringLiteral("Apply"));
         });
         // Through the tile's menu.

@@ -98,6 +98,9 @@ private slots:
             << QString() << AllComputers() << 30.0 << 2400 << QString() << 12000 << 2400 << 1200 << QString();
         QTest::newRow("a computer taken meanwhile is left out")
             << QStringLiteral("taken") << three << 30.0 << 0 << QString() << 60 << 60 << 30 << QString();
+        // Paid for 15:02:10 to 15:12:10 and the clock set back: the new hour would lie over it.
+        QTest::newRow("a computer with a seance ahead of the clock is left out")
+            << QStringLiteral("ahead") << three << 30.0 << 0 << QString() << 60 << 60 << 30 << QString();
         QTest::newRow("nothing chosen") << QStringLiteral("no desktop") << none << 30.0 << 0 << QString() << 0 << 0 << 0
                                         << QStringLiteral("Не выбран рабочий стол!");
         QTest::newRow("the automatic rate is computed first")
@@ -129,7 +132,8 @@ private slots:
         QFETCH(qint32, minutes);
         QFETCH(qint32, sum);
         QFETCH(QString, box);
-        const qint32 taken = change == QStringLiteral("taken") ? 2 : 0;
+        const bool ahead = change == QStringLiteral("ahead");
+        const qint32 taken = change == QStringLiteral("taken") || ahead ? 2 : 0;
         SetRatePrice(DayRate, pricePerHour);
         qint32 takenSeance = 0;
         frmAddSeance dialog;
@@ -139,7 +143,7 @@ private slots:
             // A free rate in force locks the price.
             QCOMPARE(Child<Numeric>(Dialog, QStringLiteral("Price"))->Enabled(), pricePerHour > 0);
             if (taken != 0) {
-                takenSeance = AddSeance(taken, DayRate, Now.addSecs(-60), 120, 60);
+                takenSeance = AddSeance(taken, DayRate, Now.addSecs(ahead ? 130 : -60), ahead ? 10 : 120, 60);
                 // The total shown is for three: OK shows the new one first, and the next OK books it.
                 AnswerBoxes();
                 Click(Dialog, QStringLiteral("Apply"));
@@ -310,6 +314,9 @@ private slots:
             << 100.0 << one << QStringLiteral("16") << QStringLiteral("clock, shown") << QString() << 199 << 119;
         QTest::newRow("an end two hours ahead, a minute gone while paying")
             << 100.0 << one << QStringLiteral("16") << QStringLiteral("clock, paying") << QString() << 200 << 120;
+        // Booked as shown, then moved with the clock like every other seance.
+        QTest::newRow("an end two hours ahead, the clock ten minutes back while paying")
+            << 100.0 << one << QStringLiteral("16") << QStringLiteral("clock back, paying") << QString() << 200 << 120;
         QTest::newRow("the default hour, a minute gone at OK")
             << 100.0 << one << QString() << QStringLiteral("clock")
             << QStringLiteral("Время окончания сеанса изменилось с 05-03-2026 15:20 на 05-03-2026 15:21!") << 100 << 60;
@@ -331,7 +338,8 @@ private slots:
         QFETCH(QString, box);
         QFETCH(double, perHour);
         SetRatePrice(DayRate, perHour);
-        const bool paying = change == QStringLiteral("clock, paying");
+        const bool back = change == QStringLiteral("clock back, paying");
+        const bool paying = change == QStringLiteral("clock, paying") || back;
         const QDateTime begin = change == QStringLiteral("rate") || paying ? Now : Now.addSecs(Minute);
         if (paying) {
             SetConfigValue(QStringLiteral("CardPayEnabled"), QStringLiteral("1"));
@@ -347,10 +355,14 @@ private slots:
                 SetRatePrice(DayRate, 70);
             } else if (paying) {
                 // The seance taken for payment is the one booked, whatever the clock does meanwhile.
-                WhenShown<frmPayment>(nullptr, [Dialog](frmPayment *Payment) {
+                WhenShown<frmPayment>(nullptr, [Dialog, back](frmPayment *Payment) {
                     QSignalSpy ticks(Child<QTimer>(Dialog, QStringLiteral("ClockTimer")), &QTimer::timeout);
-                    Clock::SetNow(Now.addSecs(Minute));
+                    Clock::SetNow(back ? Now.addSecs(-10 * Minute) : Now.addSecs(Minute),
+                                  back ? Clock::RealTime::Stays : Clock::RealTime::Follows);
                     QTRY_VERIFY(ticks.count() > 1);
+                    // Nothing decides on the seances meanwhile: they have not moved yet.
+                    QString err;
+                    QCOMPARE(GetSeanceAt(2, QDateTime(), err) == nullptr && !err.isEmpty(), back);
                     Click(Payment, QStringLiteral("Apply"));
                 });
             } else {
@@ -394,6 +406,12 @@ private slots:
                                                         QStringLiteral("Дневной"),
                                                         each,
                                                         0)});
+        }
+        if (back) {
+            GetSeanceCodeAt(1, QDateTime());
+            QCOMPARE(
+                Written(*SeancesOf(1).first()),
+                std::make_tuple(Standard, DayRate, begin.addSecs(-10 * Minute), end.addSecs(-10 * Minute), minutes));
         }
     }
 

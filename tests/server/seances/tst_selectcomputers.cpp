@@ -120,6 +120,20 @@ private slots:
         QCOMPARE(buttons.Count(), 0);
     }
 
+    // A seance still to come on an idle computer (the clock set back under it): no seance may be
+    // added there, and none runs to be changed.
+    void seanceAheadIsNotSoldOver()
+    {
+        data.AddSeance(10, 1, Now.addSecs(130), Now.addSecs(730));
+        CompButtons buttons = AllComputers();
+        MarkComputersWithoutSeance(buttons, data, Now);
+        QCOMPARE(Enabled(buttons), QStringLiteral("456"));
+        MarkComputersWithSeance(buttons, data, Now, false);
+        QCOMPARE(Enabled(buttons), QStringLiteral("2"));
+        MarkComputersWithoutSeance(buttons, data, Now.addSecs(731));
+        QCOMPARE(Enabled(buttons), QStringLiteral("123456"));
+    }
+
     void momentIsUsed()
     {
         CompButtons buttons = AllComputers();

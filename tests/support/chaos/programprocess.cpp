@@ -30,9 +30,15 @@ ProgramProcess::~ProgramProcess()
     }
 }
 
+void ProgramProcess::SetEnvironment(const QString &Name, const QString &Value)
+{
+    m_extra.insert(Name, Value);
+}
+
 bool ProgramProcess::Start(const QString &DataFolder, quint16 Port, QString &ErrString)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(m_extra);
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     environment.insert(QStringLiteral("QUILLMARSH_DATA_FOLDER"), DataFolder);
     environment.insert(QStringLiteral("QUILLMARSH_BIND_ADDRESS"), QStringLiteral("127.0.0.1"));

@@ -23,6 +23,8 @@ public:
     ProgramProcess(const ProgramProcess &) = delete;
     ProgramProcess &operator=(const ProgramProcess &) = delete;
 
+    // One more variable of its environment, from the next Start on.
+    void SetEnvironment(const QString &Name, const QString &Value);
     // Starts it on DataFolder, listening at Port; false with the reason.
     bool Start(const QString &DataFolder, quint16 Port, QString &ErrString);
     // True while it runs (it is looked at now, without an event loop).
@@ -46,4 +48,5 @@ private:
     QProcess m_process;
     QTemporaryDir m_home;
     quint64 m_descriptorLimit = 0;
+    QProcessEnvironment m_extra;
 };

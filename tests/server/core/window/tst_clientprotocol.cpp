@@ -32,6 +32,18 @@ QString ClientIP(int Offset)
     return TestNetwork::ClientIP(2 + Offset);
 }
 
+// The seconds of the last seance message (header 1) that reached the client; -1 for none.
+qint64 LastSecondsTold(const ClientSim &Client)
+{
+    qint64 seconds = -1;
+    for (const auto &message : Client.ReceivedMessages()) {
+        if (message.Header == 1) {
+            seconds = message.Message.section(QLatin1Char('|'), 1, 1).trimmed().toLongLong();
+        }
+    }
+    return seconds;
+}
+
 QList<quint8> Headers(const QList<ClientSim::Received> &Messages)
 {
     QList<quint8> headers;
@@ -70,6 +82,8 @@ private slots:
     void settingsSendKeepsEditsMadeMeanwhile();
     void nothingSentAfterTheCloseRequest();
     void backgroundFailuresShareOneBox();
+    void seancesKeepTheirTimeAsTheClockMoves_data();
+    void seancesKeepTheirTimeAsTheClockMoves();
 
 private:
     qint32 AddComputer(qint32 Num, const QString &IP);
@@ -183,7 +197,8 @@ void TestClientProtocol::stateReportFromAnOfflineComputer()
     QCOMPARE(client.ReceivedMessages().first().Message,
              QStringLiteral("0123456789abcdef0123456789abcdef|C:\\admintool.exe|| 1|a.exe|"));
     QCOMPARE(Computers()->UserState(1), 0);
-    QCOMPARE(LastSettingsUpdate(m_first), Clock::Now());
+    // Stamped with the stamp of the settings it was sent.
+    QCOMPARE(LastSettingsUpdate(m_first), DateValue::Make(2026, 3, 1, 10, 0, 0));
     QVERIFY(!QGuiApplication::overrideCursor());
     QCOMPARE(m_window->Protocol()->DialogsInProgress(), 0);
 }
@@ -434,6 +449,93 @@ void TestClientProtocol::backgroundFailuresShareOneBox()
     QTRY_VERIFY_WITH_TIMEOUT(!BackgroundErrorShown(), 3000);
     QCOMPARE(MessageBox::TakeRecords().size(), 1);
     QCOMPARE(MainLogText().count(QStringLiteral("! Не получен ответ на запрос")), 2);
+}
+
+// The wall clock moves by a step or a daylight-saving change while a club computer runs a seance,
+// or after its seance was used up. Real time goes on by `elapsed` seconds between `before` and
+// `after`. The client keeps real time: it is never rebooted, and when it asks again (an idle
+// report) it is told the seconds it really has left; a used-up seance is not served again. A night
+// seance keeps its end at the night's end, and its client is told so at once.
+void TestClientProtocol::seancesKeepTheirTimeAsTheClockMoves_data()
+{
+    QTest::addColumn<QDateTime>("before");
+    QTest::addColumn<qint64>("begin");
+    QTest::addColumn<qint64>("end");
+    QTest::addColumn<bool>("night");
+    QTest::addColumn<qint64>("elapsed");
+    QTest::addColumn<QDateTime>("after");
+    QTest::addColumn<qint64>("told");
+    const QDateTime day = DateValue::Make(2026, 3, 5, 14, 0, 0);
+    const QDateTime stepBack = DateValue::Make(2026, 3, 5, 15, 0, 0);
+    // Europe/Berlin: 02:00 CET is 03:00 CEST; 03:00 CEST is 02:00 CET again.
+    const QDateTime springBefore = DateValue::Make(2026, 3, 29, 1, 59, 50);
+    const QDateTime springAfter = DateValue::Make(2026, 3, 29, 3, 0, 10);
+    const QDateTime fallBefore = DateValue::Make(2026, 10, 25, 2, 59, 50);
+    const QDateTime fallAfter = DateValue::Make(2026, 10, 25, 2, 0, 10);
+    QTest::newRow("an hour on, half an hour left")
+        << day << -600LL << 1800LL << false << 30LL << day.addSecs(3630) << 1770LL;
+    QTest::newRow("an hour on, ending inside the step")
+        << day << -600LL << 600LL << false << 30LL << day.addSecs(3630) << 570LL;
+    QTest::newRow("spring forward, ending inside the jump")
+        << springBefore << -1800LL << 300LL << false << 20LL << springAfter << 280LL;
+    QTest::newRow("spring forward, two hours")
+        << springBefore << -60LL << 7140LL << false << 20LL << springAfter << 7120LL;
+    QTest::newRow("spring forward, a night seance to 08:00")
+        << springBefore << -10800LL << 21610LL << true << 20LL << springAfter << 17990LL;
+    QTest::newRow("fall back, begun after 02:00 CEST")
+        << fallBefore << -600LL << 600LL << false << 20LL << fallAfter << 580LL;
+    QTest::newRow("fall back, used up after 02:00 CEST")
+        << fallBefore << -3000LL << -300LL << false << 20LL << fallAfter << -1LL;
+    QTest::newRow("fall back, a night seance to 08:00")
+        << fallBefore << -14400LL << 18010LL << true << 20LL << fallAfter << 21590LL;
+    QTest::newRow("ten minutes back, bought inside the step")
+        << stepBack << -120LL << 1800LL << false << 10LL << stepBack.addSecs(-590) << 1790LL;
+    QTest::newRow("ten minutes back, an older seance")
+        << stepBack << -3600LL << 1200LL << false << 10LL << stepBack.addSecs(-590) << 1190LL;
+    QTest::newRow("ten minutes back, used up inside the step")
+        << stepBack << -3600LL << -120LL << false << 10LL << stepBack.addSecs(-590) << -1LL;
+}
+
+void TestClientProtocol::seancesKeepTheirTimeAsTheClockMoves()
+{
+    QFETCH(QDateTime, before);
+    QFETCH(qint64, begin);
+    QFETCH(qint64, end);
+    QFETCH(bool, night);
+    QFETCH(qint64, elapsed);
+    QFETCH(QDateTime, after);
+    QFETCH(qint64, told);
+    Clock::SetNow(before);
+    const qint32 desktop = m_db->AddDesktop(QStringLiteral("Стандарт"));
+    const qint32 rate = m_db->AddRate(night ? QStringLiteral("Ночной") : QStringLiteral("Дневной"), night ? 1 : 0, 70);
+    const qint32 seance = m_db->Add(QStringLiteral("Seances"),
+                                    {{QStringLiteral("Computer"), m_first},
+                                     {QStringLiteral("Desktop"), desktop},
+                                     {QStringLiteral("Rate"), rate},
+                                     {QStringLiteral("BeginDate"), before.addSecs(begin)},
+                                     {QStringLiteral("EndDate"), before.addSecs(end)},
+                                     {QStringLiteral("Duration"), (end - begin) / 60}});
+    const bool running = end >= 0;
+    ClientSim client;
+    StartClient(client, ClientIP(0));
+    client.SetAnswer(4, ClientSim::Reply(running ? QStringLiteral(" %1").arg(seance) : QStringLiteral(" 0")));
+    client.SetAnswer(1, ClientSim::Reply(QStringLiteral("-2")));
+    Computers()->SetUserState(1, running ? seance : 0);
+    QVERIFY(client.ReceivedMessages().isEmpty());
+
+    Clock::AdvanceRealTime(elapsed * 1000);
+    Clock::SetNow(after, Clock::RealTime::Stays);
+    Computers()->Panel()->RefreshAll();
+    // Only a night seance's client is told anything unasked: the time it now has left.
+    QCOMPARE(Headers(client.ReceivedMessages()), night ? QList<quint8>{1} : QList<quint8>());
+    QCOMPARE(MainLogText().count(QStringLiteral("i Системное время сдвинулось на ")), 1);
+    // Asked again, as a client that restarted would.
+    client.SetAnswer(4, ClientSim::Reply(QStringLiteral(" 0")));
+    QString err;
+    QVERIFY2(client.SendRequest(ServerIP, 30, QStringLiteral(" 0"), err), qPrintable(err));
+    QCOMPARE(LastSecondsTold(client), told);
+    QVERIFY(!Headers(client.ReceivedMessages()).contains(2));
+    QCOMPARE(Computers()->UserState(1), told >= 0 ? seance : 0);
 }
 
 QTEST_MAIN(TestClientProtocol)

@@ -79,6 +79,8 @@ private slots:
     void intervalsApplyAtOnce();
     void internetRestartsTheProxy();
     void clientSettingsReachTheClients();
+    void eachSaveReachesAClientOnce_data();
+    void eachSaveReachesAClientOnce();
     void servicesTab();
     void openingIsNoEdit_data();
     void openingIsNoEdit();
@@ -260,6 +262,76 @@ void TestSettingsView::clientSettingsReachTheClients()
     QCOMPARE(client.ReceivedMessages().first().Message, QStringLiteral("|C:\\admin.exe|| 0|"));
     QCOMPARE(DateValueOf(*m_db->Record(QStringLiteral("Computers"), computer), QStringLiteral("LastSettingsUpdate")),
              Clock::Now());
+}
+
+// Two saves of the client settings with the clock moved between them, the client away at the
+// first or not: each save reaches the client once, however many times it reports its state.
+void TestSettingsView::eachSaveReachesAClientOnce_data()
+{
+    QTest::addColumn<QDateTime>("first");
+    QTest::addColumn<QDateTime>("second");
+    QTest::addColumn<bool>("away");
+    const QDateTime day = DateValue::Make(2026, 3, 5, 14, 7, 9);
+    QTest::newRow("the clock as it goes") << day << day.addSecs(600) << false;
+    QTest::newRow("set back ten minutes") << day << day.addSecs(-600) << false;
+    QTest::newRow("an hour ahead, set right") << day.addSecs(3600) << day.addSecs(20) << false;
+    QTest::newRow("an hour ahead, set right before it reached the client")
+        << day.addSecs(3600) << day.addSecs(20) << true;
+    QTest::newRow("fall back") << DateValue::Make(2026, 10, 25, 2, 59, 50) << DateValue::Make(2026, 10, 25, 2, 0, 10)
+                               << false;
+}
+
+void TestSettingsView::eachSaveReachesAClientOnce()
+{
+    QFETCH(QDateTime, first);
+    QFETCH(QDateTime, second);
+    QFETCH(bool, away);
+    m_db->Add(QStringLiteral("Computers"),
+              {{QStringLiteral("Num"), 1},
+               {QStringLiteral("IP"), ClientIP()},
+               {QStringLiteral("LastSettingsUpdate"), DateValue::Make(2026, 3, 1)}});
+    Clock::SetNow(first);
+    ClientSim client;
+    const auto start = [&] {
+        QString err;
+        QVERIFY2(client.Start(QHostAddress(ClientIP()),
+                              static_cast<quint16>(m_window->Control()->GetListenerPort()),
+                              ClientSim::Mode::Control,
+                              err),
+                 qPrintable(err));
+    };
+    const auto settingsSent = [&] {
+        return std::count_if(client.ReceivedMessages().cbegin(),
+                             client.ReceivedMessages().cend(),
+                             [](const ClientSim::Received &Message) { return Message.Header == 3; });
+    };
+    // Two state reports: a settings copy that still looks stale would be sent at each.
+    const auto report = [&] {
+        for (int i = 0; i < 2; ++i) {
+            QString err;
+            QVERIFY2(client.SendRequest(QStringLiteral("127.0.0.1"), 30, QStringLiteral(" 0"), err), qPrintable(err));
+        }
+    };
+    if (!away) {
+        start();
+    }
+    OpenSettings();
+    auto *tree = Find<QTreeWidget>(QStringLiteral("SettingsTree"));
+    tree->setCurrentItem(tree->topLevelItem(1));
+    auto *tool = Find<ExecutibleFile>(QStringLiteral("ExecutibleFile"))->findChild<QLineEdit *>();
+    QTest::keyClicks(tool, QStringLiteral("C:\\a.exe"));
+    Save();
+    Clock::SetNow(second, Clock::RealTime::Stays);
+    if (away) {
+        start();
+    }
+    report();
+    QCOMPARE(settingsSent(), 1);
+    QTest::keyClicks(tool, QStringLiteral("x"));
+    Save();
+    report();
+    QCOMPARE(settingsSent(), 2);
+    QCOMPARE(client.ReceivedMessages().last().Message, QStringLiteral("|C:\\a.exex|| 0|"));
 }
 
 // The sales view is the operator's F4 tab; a sale is stored at once and lights no save button.
