@@ -1,13 +1,18 @@
 #include "clock.h"
 #include "core/mainlog.h"
+#include "core/waitingtraffic.h"
 #include "core/widgets/messagebox.h"
 #include "datafolder.h"
 #include "datevalue.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextStream>
 
 namespace
 {
@@ -103,6 +108,83 @@ private slots:
         QVERIFY(QFile::remove(blocker));
         LogProxyEvent(QStringLiteral("kept"), 4, 1);
         QCOMPARE(ProxyLogs().size(), size_t(1));
+    }
+
+    // The line after lines were lost tells the most traffic figures that waited for the database
+    // meanwhile, and the next gap counts afresh.
+    void lostLinesTellWaitingTraffic()
+    {
+        QVERIFY(InitMainLog());
+        qint64 rows = 0;
+        const WaitingTraffic source(QStringLiteral("строки Traffic"), [&] { return rows; });
+        const QString name = m_dir->filePath(QStringLiteral("qmmain.log"));
+        const auto gap = [&](const QList<qint64> &waiting) {
+            QVERIFY(QFile::remove(name) && QDir().mkdir(name));
+            for (const qint64 each : waiting) {
+                rows = each;
+                MainLog().Log(QStringLiteral("lost"), Logger::KindError);
+            }
+            QVERIFY(QDir().rmdir(name));
+            rows = 1;
+            MainLog().Log(QStringLiteral("back"), Logger::KindInformation);
+        };
+        gap({7, 3});
+        const QString stamp = QString::fromUtf8(Stamp);
+        const QString lost = stamp + QStringLiteral(" ! Строки лога с ") + stamp + QStringLiteral(" по ") + stamp
+                             + QStringLiteral(" не записаны (%1): Ошибка открытия файла '") + name
+                             + QStringLiteral("' на запись: Это папка, а не файл. Ждали записи в базу данных: строки "
+                                              "Traffic — %2\r\n")
+                             + stamp + QStringLiteral(" i back\r\n");
+        QCOMPARE(QString::fromUtf8(ReadAll(name)), lost.arg(2).arg(7));
+        gap({2});
+        QCOMPARE(QString::fromUtf8(ReadAll(name)), lost.arg(1).arg(2));
+    }
+
+    void rotation_data()
+    {
+        // What takes the place of "nocreate" in the example configuration; nothing: as it stands.
+        QTest::addColumn<QString>("way");
+        QTest::newRow("moved away") << QString();
+        QTest::newRow("moved, an empty file made") << QStringLiteral("create");
+        QTest::newRow("copied and truncated") << QStringLiteral("copytruncate");
+    }
+
+    // Debian's logrotate with the example configuration of the scripts: the main log and the
+    // proxy's traces go on into fresh files, the lines before stay in the rotated ones.
+    void rotation()
+    {
+        QFETCH(QString, way);
+        const QString logrotate =
+            QStandardPaths::findExecutable(QStringLiteral("logrotate"), {QStringLiteral("/usr/sbin")});
+        QVERIFY2(!logrotate.isEmpty(), "logrotate is missing (scripts/install-deps installs it)");
+        QFile example(QStringLiteral(LOGROTATE_EXAMPLE));
+        QVERIFY(example.open(QIODevice::ReadOnly));
+        QString config = QString::fromUtf8(example.readAll()).replace(QStringLiteral("/opt/quillmarsh"), m_dir->path());
+        if (!way.isEmpty()) {
+            config.replace(QStringLiteral("nocreate"), way);
+        }
+        const QString configName = m_dir->filePath(QStringLiteral("rotate.conf"));
+        QFile configFile(configName);
+        QVERIFY(configFile.open(QIODevice::WriteOnly));
+        configFile.write(config.toUtf8());
+        configFile.close();
+
+        QVERIFY(InitMainLog());
+        MainLog().Log(QStringLiteral("before"), Logger::KindInformation);
+        LogProxyEvent(QStringLiteral("before"), 4, 1);
+        QProcess rotate;
+        rotate.start(
+            logrotate,
+            {QStringLiteral("-f"), QStringLiteral("-s"), m_dir->filePath(QStringLiteral("state")), configName});
+        QVERIFY(rotate.waitForFinished(60000));
+        QVERIFY2(rotate.exitCode() == 0, rotate.readAllStandardError().constData());
+        MainLog().Log(QStringLiteral("after"), Logger::KindInformation);
+        LogProxyEvent(QStringLiteral("after"), 4, 1);
+
+        for (const QString &log : {QStringLiteral("qmmain.log"), QStringLiteral("ProxyLog/Proxy1.log")}) {
+            QCOMPARE(ReadAll(m_dir->filePath(log)), Stamp + " i after\r\n");
+            QVERIFY(ReadAll(m_dir->filePath(log + QStringLiteral(".1"))).endsWith(QByteArray(Stamp + " i before\r\n")));
+        }
     }
 
 private:
