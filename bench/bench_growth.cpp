@@ -1,13 +1,17 @@
 // How fast the data folder grows, for an administrator to plan for: a club's hour compressed into
-// minutes on the program's own code. Simulated client computers answer the server (bench/loaddriver.h)
-// and browse through the relay to tinyproxy and the test origin, page after page of assorted sizes;
-// their seances are written one after another as the add-seance dialog writes them (the seance, its
-// payment and its history line), short and a few seconds apart, so that some pages are asked for
-// between two seances and refused (a browser asks again once the next seance may have begun). The program runs with
-// "-log". At the end the growth of the database (by table, its indexes included), of the main log and of "ProxyLog/" is
-// divided by what was written, and the hour is worked out at the rates of a busy club's day given on the command line
-// (by default those of a soak with 200 computers) beside the rates of this run. Usage: bench_growth [reduced] [seances
-// an hour] [URL rows an hour]
+// minutes on the program's own code. Simulated client computers answer the server
+// (bench/loaddriver.h) and browse through the relay to tinyproxy and the test origin, page after
+// page of assorted sizes, while their seances run; the seances are written one after another as the
+// add-seance dialog writes them (the seance, its payment and its history line), short and a few
+// seconds apart, and after each a page is asked for and refused. The program runs with "-log". At
+// the end the growth of the database (by table, its indexes included), of the main log and of
+// "ProxyLog/" is divided by what was written, and the hour is worked out at the rates of a busy
+// club's day given on the command line (by default those of a soak with 200 computers) beside the
+// rates of this run. Every byte the browsers got through the relay is counted against what the
+// seances' records hold at the end. With "fill" the disk fills up from 40% to 70% of the run (no
+// file of the process may grow): the seances that end meanwhile must still hold exactly what went
+// through, and the main log tells what it lost.
+// Usage: bench_growth [reduced] [fill] [seances an hour] [URL rows an hour]
 #include "clock.h"
 #include "connection.h"
 #include "core/history.h"
@@ -21,6 +25,7 @@
 #include "core/window/mainframe.h"
 #include "coredatabase.h"
 #include "datafolder.h"
+#include "filesizelimit.h"
 #include "loaddriver.h"
 #include "localservice.h"
 #include "proxy/proxy.h"
@@ -30,15 +35,19 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QMessageBox>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTcpSocket>
 #include <QTest>
 #include <QTimer>
 
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace
@@ -73,17 +82,27 @@ QString ClientAddress(int Number)
     return LoadDriver::ClientIP(FirstClient, Number - 1);
 }
 
+// A computer's last seance written: its browser browses inside it.
+struct Seat
+{
+    QDateTime Begin;
+    QDateTime End;
+};
+
 // A client computer's browser: asks the relay for one page after another from the computer's own
-// address, each a URL of a usual length and an answer of a few to a few hundred kilobytes.
+// address, each a URL of a usual length and an answer of a few to a few hundred kilobytes, while
+// the computer's seance runs: from a little after it begins (when its tile has it) to a little
+// before it ends, so that no page is cut by the end. After the end it asks for one page more, which
+// is refused. It counts the bytes that went through the relay both ways.
 class Browser final : public QObject
 {
 public:
-    Browser(int Number, quint16 RelayPort, quint16 OriginPort, int PauseMs, int RefusedPauseMs)
+    Browser(int Number, quint16 RelayPort, quint16 OriginPort, int PauseMs, const Seat &Seat)
         : m_address(ClientAddress(Number))
         , m_relayPort(RelayPort)
         , m_originPort(OriginPort)
         , m_pauseMs(PauseMs)
-        , m_refusedPauseMs(RefusedPauseMs)
+        , m_seat(Seat)
         , m_random(quint32(Number))
     {
         m_timeout.setSingleShot(true);
@@ -112,6 +131,9 @@ public:
 
     qint64 Pages = 0;
     qint64 Answered = 0;
+    // Bytes of the requests that were let through (their answers began) and of the answers.
+    qint64 Sent = 0;
+    qint64 Received = 0;
 
 private:
     void Next()
@@ -119,6 +141,22 @@ private:
         if (m_stopping) {
             return;
         }
+        const QDateTime now = Clock::Now();
+        const bool running = m_seat.Begin.isValid() && now >= m_seat.Begin.addMSecs(TileTakesMs)
+                             && now < m_seat.End.addMSecs(-StopBeforeEndMs);
+        const bool late = m_seat.End.isValid() && m_lateAfter != m_seat.End && now >= m_seat.End.addMSecs(TileTakesMs);
+        if (!running && !late) {
+            QTimer::singleShot(WatchMs, this, &Browser::Next);
+            return;
+        }
+        if (late) {
+            m_lateAfter = m_seat.End;
+        }
+        Page();
+    }
+
+    void Page()
+    {
         ++Pages;
         // From 2 KB to 500 KB, as many small pages as large ones on a log scale.
         const qint64 size = qint64(2048 * std::pow(250.0, m_random.generateDouble()));
@@ -132,12 +170,14 @@ private:
                     + "\r\nUser-Agent: Mozilla/5.0 (Windows NT 10.0; Win64; x64)\r\nAccept: */*\r\n"
                       "Connection: close\r\n\r\n";
         m_head.clear();
+        m_received = 0;
         m_socket = new QTcpSocket(this);
         connect(m_socket, &QTcpSocket::connected, this, [this] { m_socket->write(m_request); });
         connect(m_socket, &QTcpSocket::readyRead, this, [this] {
             const QByteArray data = m_socket->readAll();
-            if (m_head.size() < 16) {
-                m_head += data.left(16);
+            m_received += data.size();
+            if (m_head.size() < HeadBytes) {
+                m_head += data.left(HeadBytes);
             }
         });
         connect(m_socket, &QTcpSocket::disconnected, this, &Browser::Done);
@@ -153,24 +193,34 @@ private:
             return;
         }
         m_timeout.stop();
-        const bool answered = m_head.startsWith("HTTP/1.0 200") || m_head.startsWith("HTTP/1.1 200");
-        Answered += answered ? 1 : 0;
+        Answered += m_head.startsWith("HTTP/1.0 200") || m_head.startsWith("HTTP/1.1 200") ? 1 : 0;
+        // A request refused before it went on is counted by no one.
+        if (m_received > 0) {
+            Sent += m_request.size();
+            Received += m_received;
+        }
         m_socket->disconnect(this);
         m_socket->deleteLater();
         m_socket = nullptr;
-        // A page refused (the seance is over) is asked for again once the next seance may have begun.
-        QTimer::singleShot(answered ? int(m_random.bounded(m_pauseMs + 1)) : m_refusedPauseMs, this, &Browser::Next);
+        QTimer::singleShot(int(m_random.bounded(m_pauseMs + 1)), this, &Browser::Next);
     }
+
+    static constexpr int TileTakesMs = 1500;
+    static constexpr int StopBeforeEndMs = 1000;
+    static constexpr int WatchMs = 100;
+    static constexpr int HeadBytes = 16;
 
     QString m_address;
     quint16 m_relayPort;
     quint16 m_originPort;
     int m_pauseMs;
-    int m_refusedPauseMs;
+    const Seat &m_seat;
+    QDateTime m_lateAfter;
     QRandomGenerator m_random;
     QTcpSocket *m_socket = nullptr;
     QByteArray m_request;
     QByteArray m_head;
+    qint64 m_received = 0;
     QTimer m_timeout;
     bool m_stopping = false;
 };
@@ -197,6 +247,39 @@ qint64 Count(const QString &Table)
         qFatal("%s: %s", qPrintable(Table), qPrintable(query.lastError().text()));
     }
     return query.value(0).toLongLong();
+}
+
+// The sums of the seances' traffic counters.
+std::pair<qint64, qint64> StoredTraffic()
+{
+    QSqlQuery query = Rollstrake::Connection::Current()->NewQuery();
+    if (!query.exec(QStringLiteral("SELECT SUM(Downloaded), SUM(Uploaded) FROM Seances")) || !query.next()) {
+        qFatal("Seances: %s", qPrintable(query.lastError().text()));
+    }
+    return {std::llround(query.value(0).toDouble()), std::llround(query.value(1).toDouble())};
+}
+
+// The seances that ended between From and To.
+qint64 EndedBetween(const QDateTime &From, const QDateTime &To)
+{
+    QSqlQuery query = Rollstrake::Connection::Current()->NewQuery();
+    query.prepare(QStringLiteral("SELECT COUNT(*) FROM Seances WHERE EndDate >= ? AND EndDate < ?"));
+    query.addBindValue(From.toString(u"yyyy-MM-dd hh:mm:ss"));
+    query.addBindValue(To.toString(u"yyyy-MM-dd hh:mm:ss"));
+    if (!query.exec() || !query.next()) {
+        qFatal("Seances: %s", qPrintable(query.lastError().text()));
+    }
+    return query.value(0).toLongLong();
+}
+
+// The lines of a text file that hold Text.
+QStringList LinesWith(const QString &Path, const QString &Text)
+{
+    QFile file(Path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    return QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n")).filter(Text);
 }
 
 qint64 FileBytes(const QString &Path)
@@ -270,10 +353,10 @@ int main(int argc, char *argv[])
     qInstallMessageHandler(&PrintMessage);
     QApplication app(argc, argv);
     QStringList args = QCoreApplication::arguments().mid(1);
-    const bool reduced = !args.isEmpty() && args.first() == QStringLiteral("reduced");
-    if (reduced) {
-        args.removeFirst();
-    }
+    const bool reduced = args.removeAll(QStringLiteral("reduced")) > 0;
+    const bool fill = args.removeAll(QStringLiteral("fill")) > 0;
+    // A write past the size limit fails, as on a full disk, instead of ending the process.
+    std::signal(SIGXFSZ, SIG_IGN);
     const Sizes sizes = reduced ? Reduced : Full;
     const double seancesAnHour = args.size() > 0 ? args.at(0).toDouble() : DefaultSeancesAnHour;
     const double urlRowsAnHour = args.size() > 1 ? args.at(1).toDouble() : DefaultUrlRowsAnHour;
@@ -327,12 +410,17 @@ int main(int argc, char *argv[])
     const qint64 mainLogBefore = FileBytes(mainLog);
     const qint64 databaseBefore = FileBytes(databaseFile);
 
-    // Each computer's seances one after another, the first ones spread over a gap's time.
+    // Each computer's seances one after another, the first ones spread over a gap's time. A seance
+    // that the full disk refuses is written at a later turn, as an operator would try again.
+    std::vector<Seat> seats(size_t(sizes.Computers));
     std::vector<QDateTime> nextSeance;
     for (int number = 1; number <= sizes.Computers; ++number) {
         nextSeance.push_back(Clock::Now().addMSecs(qint64(number - 1) * sizes.GapSeconds * 1000 / sizes.Computers));
     }
     qint64 seances = 0;
+    qint64 refusedSeances = 0;
+    std::optional<FileSizeLimit> full;
+    std::pair<QDateTime, QDateTime> fillTimes;
     QTimer schedule;
     schedule.setInterval(SchedulePeriodMs);
     QObject::connect(&schedule, &QTimer::timeout, [&] {
@@ -344,18 +432,45 @@ int main(int argc, char *argv[])
             }
             QString error;
             if (!WriteSeance(number, desktop, rate, now, sizes.SeanceSeconds, error)) {
-                Fail(error);
+                if (!full) {
+                    Fail(error);
+                }
+                ++refusedSeances;
+                continue;
             }
             ++seances;
+            seats[size_t(number - 1)] = {now, now.addSecs(sizes.SeanceSeconds)};
             next = now.addSecs(sizes.SeanceSeconds + sizes.GapSeconds);
         }
     });
     schedule.start();
+    if (fill) {
+        QTimer::singleShot(sizes.RunSeconds * 400, [&] {
+            full.emplace(0);
+            fillTimes.first = Clock::Now();
+        });
+        QTimer::singleShot(sizes.RunSeconds * 700, [&] {
+            full.reset();
+            fillTimes.second = Clock::Now();
+        });
+    }
+
+    // The operator answers every box the program shows.
+    QStringList boxes;
+    QTimer operatorAtHand;
+    operatorAtHand.setInterval(SchedulePeriodMs);
+    QObject::connect(&operatorAtHand, &QTimer::timeout, [&] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            boxes << box->text().simplified();
+            box->close();
+        }
+    });
+    operatorAtHand.start();
 
     std::vector<std::unique_ptr<Browser>> browsers;
     for (int number = 1; number <= sizes.Computers; ++number) {
         browsers.push_back(
-            std::make_unique<Browser>(number, relayPort, origin->Port(), sizes.PauseMs, sizes.GapSeconds * 1000));
+            std::make_unique<Browser>(number, relayPort, origin->Port(), sizes.PauseMs, seats[size_t(number - 1)]));
         browsers.back()->Start();
     }
     QElapsedTimer elapsed;
@@ -386,10 +501,15 @@ int main(int argc, char *argv[])
     const qint64 urlBytes = grown(QStringLiteral("Traffic"));
     qint64 pages = 0;
     qint64 answered = 0;
+    qint64 sent = 0;
+    qint64 received = 0;
     for (const auto &browser : browsers) {
         pages += browser->Pages;
         answered += browser->Answered;
+        sent += browser->Sent;
+        received += browser->Received;
     }
+    const auto [downloaded, uploaded] = StoredTraffic();
     const qint64 mainLogBytes = FileBytes(mainLog) - mainLogBefore;
     const auto [proxyLogBytes, proxyLogFiles] = FolderBytes(proxyLogs);
     const double perSeance = Each(seanceBytes, seances);
@@ -408,6 +528,33 @@ int main(int argc, char *argv[])
                 static_cast<long long>(urlRows),
                 static_cast<long long>(pages),
                 static_cast<long long>(answered));
+    std::printf("  through the relay against the seances' records: downloaded %lld / %lld B, uploaded %lld / "
+                "%lld B (%s)\n",
+                static_cast<long long>(received),
+                static_cast<long long>(downloaded),
+                static_cast<long long>(sent),
+                static_cast<long long>(uploaded),
+                received == downloaded && sent == uploaded ? "exact" : "DIFFERENT");
+    if (fill) {
+        std::printf("  the disk full for %.0f s: %lld seances ended meanwhile, %lld writes of new seances refused; "
+                    "URL rows stored against pages answered: %lld / %lld\n",
+                    double(fillTimes.first.msecsTo(fillTimes.second)) / 1000,
+                    static_cast<long long>(EndedBetween(fillTimes.first, fillTimes.second)),
+                    static_cast<long long>(refusedSeances),
+                    static_cast<long long>(urlRows),
+                    static_cast<long long>(answered));
+        // The boxes by their text, a computer's number left out.
+        std::map<QString, int> kinds;
+        for (const QString &box : std::as_const(boxes)) {
+            ++kinds[QString(box).replace(QRegularExpression(QStringLiteral("№\\d+")), QStringLiteral("№…"))];
+        }
+        for (const auto &[text, count] : kinds) {
+            std::printf("  boxes (%d): %s\n", count, qPrintable(text));
+        }
+        for (const QString &line : LinesWith(mainLog, QStringLiteral("Строки лога с"))) {
+            std::printf("  main log: %s\n", qPrintable(line));
+        }
+    }
     std::printf("  database: +%.1f KB in its file; a seance with its payment and history %.0f B, a URL row %.0f B"
                 " (indexes included)\n",
                 double(FileBytes(databaseFile) - databaseBefore) / Kilobyte,
@@ -435,5 +582,5 @@ int main(int argc, char *argv[])
     };
     hour("a busy club's rates", seancesAnHour, urlRowsAnHour);
     hour("this run's rates", double(seances) / runHours, double(urlRows) / runHours);
-    return seances > 0 && urlRows > 0 ? 0 : 1;
+    return seances > 0 && urlRows > 0 && received == downloaded && sent == uploaded ? 0 : 1;
 }
