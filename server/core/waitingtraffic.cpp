@@ -61,5 +61,4 @@ void WaitingTraffic::Told()
     for (const WaitingTraffic *source : std::as_const(Sources().Sources)) {
         Sources().Most.insert(source->m_caption, 0);
     }
-    Sample();
 }

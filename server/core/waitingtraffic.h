@@ -20,7 +20,7 @@ public:
     // "ждали записи в базу данных: <caption> — <most>, ..." for every caption, the most that waited
     // since the summary was last told; empty when no source is registered.
     static QString Summary();
-    // The summary is told: the most that waited starts again from what waits now.
+    // The summary is told: the next one counts from the next sample.
     static void Told();
 
 private:

@@ -208,11 +208,8 @@ private slots:
                         + "': Превышен допустимый размер файла\r\n";
         }
         expected += Stamp + " i место есть\r\n";
-        const QByteArray content = ReadAll(name);
-        QCOMPARE(content, expected);
-        for (const QByteArray &each : content.split('\n').mid(0, content.count('\n'))) {
-            QVERIFY2(each.startsWith(QByteArray(Stamp + ' ')) && each.endsWith('\r'), each.constData());
-        }
+        // Every line of the file whole, each starting with its date.
+        QCOMPARE(ReadAll(name), expected);
     }
 
     // The line goes through at once: no pause, and no other event runs inside Log.

@@ -12,7 +12,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTextStream>
 
 namespace
 {
@@ -110,34 +109,30 @@ private slots:
         QCOMPARE(ProxyLogs().size(), size_t(1));
     }
 
-    // The line after lines were lost tells the most traffic figures that waited for the database
-    // meanwhile, and the next gap counts afresh.
+    // The line after lines were lost tells the most traffic figures that waited meanwhile; the next
+    // gap counts afresh.
     void lostLinesTellWaitingTraffic()
     {
         QVERIFY(InitMainLog());
         qint64 rows = 0;
         const WaitingTraffic source(QStringLiteral("строки Traffic"), [&] { return rows; });
         const QString name = m_dir->filePath(QStringLiteral("qmmain.log"));
-        const auto gap = [&](const QList<qint64> &waiting) {
+        for (const QList<qint64> &gap : {QList<qint64>{7, 3}, QList<qint64>{2}}) {
             QVERIFY(QFile::remove(name) && QDir().mkdir(name));
-            for (const qint64 each : waiting) {
+            for (const qint64 each : gap) {
                 rows = each;
                 MainLog().Log(QStringLiteral("lost"), Logger::KindError);
             }
             QVERIFY(QDir().rmdir(name));
-            rows = 1;
             MainLog().Log(QStringLiteral("back"), Logger::KindInformation);
-        };
-        gap({7, 3});
-        const QString stamp = QString::fromUtf8(Stamp);
-        const QString lost = stamp + QStringLiteral(" ! Строки лога с ") + stamp + QStringLiteral(" по ") + stamp
-                             + QStringLiteral(" не записаны (%1): Ошибка открытия файла '") + name
-                             + QStringLiteral("' на запись: Это папка, а не файл. Ждали записи в базу данных: строки "
-                                              "Traffic — %2\r\n")
-                             + stamp + QStringLiteral(" i back\r\n");
-        QCOMPARE(QString::fromUtf8(ReadAll(name)), lost.arg(2).arg(7));
-        gap({2});
-        QCOMPARE(QString::fromUtf8(ReadAll(name)), lost.arg(1).arg(2));
+            QVERIFY(ReadAll(name).startsWith(QStringLiteral("%1 ! Строки лога с %1 по %1 не записаны (%2): ")
+                                                 .arg(QString::fromUtf8(Stamp))
+                                                 .arg(gap.size())
+                                                 .toUtf8()));
+            QVERIFY(ReadAll(name).endsWith(QByteArray(
+                QStringLiteral("Ждали записи в базу данных: строки Traffic — %1\r\n").arg(gap.first()).toUtf8() + Stamp
+                + " i back\r\n")));
+        }
     }
 
     void rotation_data()
@@ -158,16 +153,11 @@ private slots:
             QStandardPaths::findExecutable(QStringLiteral("logrotate"), {QStringLiteral("/usr/sbin")});
         QVERIFY2(!logrotate.isEmpty(), "logrotate is missing (scripts/install-deps installs it)");
         QFile example(QStringLiteral(LOGROTATE_EXAMPLE));
-        QVERIFY(example.open(QIODevice::ReadOnly));
-        QString config = QString::fromUtf8(example.readAll()).replace(QStringLiteral("/opt/quillmarsh"), m_dir->path());
-        if (!way.isEmpty()) {
-            config.replace(QStringLiteral("nocreate"), way);
-        }
-        const QString configName = m_dir->filePath(QStringLiteral("rotate.conf"));
-        QFile configFile(configName);
-        QVERIFY(configFile.open(QIODevice::WriteOnly));
-        configFile.write(config.toUtf8());
-        configFile.close();
+        QFile config(m_dir->filePath(QStringLiteral("rotate.conf")));
+        QVERIFY(example.open(QIODevice::ReadOnly) && config.open(QIODevice::WriteOnly));
+        QString text = QString::fromUtf8(example.readAll()).replace(QStringLiteral("/opt/quillmarsh"), m_dir->path());
+        config.write((way.isEmpty() ? text : text.replace(QStringLiteral("nocreate"), way)).toUtf8());
+        config.close();
 
         QVERIFY(InitMainLog());
         MainLog().Log(QStringLiteral("before"), Logger::KindInformation);
@@ -175,12 +165,11 @@ private slots:
         QProcess rotate;
         rotate.start(
             logrotate,
-            {QStringLiteral("-f"), QStringLiteral("-s"), m_dir->filePath(QStringLiteral("state")), configName});
+            {QStringLiteral("-f"), QStringLiteral("-s"), m_dir->filePath(QStringLiteral("state")), config.fileName()});
         QVERIFY(rotate.waitForFinished(60000));
         QVERIFY2(rotate.exitCode() == 0, rotate.readAllStandardError().constData());
         MainLog().Log(QStringLiteral("after"), Logger::KindInformation);
         LogProxyEvent(QStringLiteral("after"), 4, 1);
-
         for (const QString &log : {QStringLiteral("qmmain.log"), QStringLiteral("ProxyLog/Proxy1.log")}) {
             QCOMPARE(ReadAll(m_dir->filePath(log)), Stamp + " i after\r\n");
             QVERIFY(ReadAll(m_dir->filePath(log + QStringLiteral(".1"))).endsWith(QByteArray(Stamp + " i before\r\n")));

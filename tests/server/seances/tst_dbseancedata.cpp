@@ -20,49 +20,16 @@ namespace
 {
 const QDateTime Now = DateValue::Make(2026, 3, 2, 15, 0, 0);
 
-// A database that takes no writes while the object lives. With DiskFull no file of the process may
-// grow, as on a full disk: SQLite's file and the main log alike (a PostgreSQL server has a disk of
-// its own, so its session refuses writes as a read-only one); otherwise only the database refuses
-// and the log goes on.
-class DatabaseFault
+// Makes the database refuse writes or take them again: SQLite as read only, a PostgreSQL session
+// as read only.
+void RefuseWrites(bool Refuse)
 {
-public:
-    explicit DatabaseFault(bool DiskFull)
-    {
-        if (TestDatabase::IsOdbc()) {
-            Execute(QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY"));
-        } else if (!DiskFull) {
-            Execute(QStringLiteral("PRAGMA query_only = 1"));
-        }
-        if (DiskFull) {
-            m_full.emplace(0);
-        }
-    }
-
-    ~DatabaseFault()
-    {
-        m_full.reset();
-        if (TestDatabase::IsOdbc()) {
-            Execute(QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION READ WRITE"));
-        } else {
-            Execute(QStringLiteral("PRAGMA query_only = 0"));
-        }
-    }
-
-    DatabaseFault(const DatabaseFault &) = delete;
-    DatabaseFault &operator=(const DatabaseFault &) = delete;
-
-private:
-    static void Execute(const QString &Sql)
-    {
-        QString description;
-        if (!Rollstrake::Connection::Current()->Execute(Sql, description)) {
-            qWarning("%s: %s", qPrintable(Sql), qPrintable(description));
-        }
-    }
-
-    std::optional<FileSizeLimit> m_full;
-};
+    QString description;
+    const QString sql = TestDatabase::IsOdbc() ? QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION READ %1")
+                                                     .arg(Refuse ? QStringLiteral("ONLY") : QStringLiteral("WRITE"))
+                                               : QStringLiteral("PRAGMA query_only = %1").arg(Refuse ? 1 : 0);
+    QVERIFY2(Rollstrake::Connection::Current()->Execute(sql, description), qPrintable(description));
+}
 } // namespace
 
 // The tiles and the panel over a real database, on both engines.
@@ -200,7 +167,20 @@ private slots:
         }
         QMap<qint32, std::pair<qint64, qint64>> counted;
         DbSeanceData kept; // nothing kept by another case
-        std::optional<DatabaseFault> fault;
+        // A full disk: no file of the process may grow, SQLite's and the main log alike (a PostgreSQL
+        // server has a disk of its own: its session refuses writes). Else only the database refuses.
+        std::optional<FileSizeLimit> full;
+        const auto fault = [&](bool On) {
+            if (On && room) {
+                full.emplace(0);
+            }
+            if (!room || TestDatabase::IsOdbc()) {
+                RefuseWrites(On);
+            }
+            if (!On) {
+                full.reset();
+            }
+        };
         {
             ComputersFrame frame(kept, feedback);
             connect(&frame, &ComputersFrame::QueryUserState, &frame, [](QString &, qint32 &state) { state = 0; });
@@ -222,7 +202,7 @@ private slots:
             };
             traffic(1);
 
-            fault.emplace(room);
+            fault(true);
             Clock::SetNow(Now.addSecs(360));
             frame.Control(Ending + 1)->Tile().SeanceChanged(2);
             frame.RefreshAll();
@@ -234,11 +214,13 @@ private slots:
                 QStringLiteral("При сохранении информации о доступе в интернет по сеансу произошла ошибка: ")));
             QCOMPARE(feedback.Logged, feedback.Shown);
             if (room) {
-                fault.reset();
+                fault(false);
                 frame.RefreshAll();
             }
         }
-        fault.reset();
+        if (!room) {
+            fault(false);
+        }
         const QStringList entries = MainLogEntries();
         for (const qint32 seance : std::as_const(seances)) {
             const auto record = m_db->Record(QStringLiteral("Seances"), seance);
