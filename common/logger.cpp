@@ -27,38 +27,61 @@ bool Logger::Init(const QString &FileName)
     return true;
 }
 
+namespace
+{
+QString Line(const QDateTime &Moment, qint32 Kind, const QString &Text)
+{
+    return DateToString(Moment, true, QStringLiteral("/")) + QLatin1Char(' ')
+           + QLatin1Char(Kind == Logger::KindError ? '!' : 'i') + QLatin1Char(' ') + Text + QStringLiteral("\r\n");
+}
+} // namespace
+
 void Logger::Log(const QString &Text, qint32 Kind)
 {
     if (m_fileName.isEmpty()) {
         return;
     }
-    // One try and no pause: a log line is not worth a wait. The lock that another process holds is
-    // only advice, so the line is then appended without it.
-    std::unique_ptr<QFile> file;
+    // One try and no pause: a log line is not worth a wait.
+    const QDateTime now = Clock::Now();
+    QString lines;
+    if (m_loss.Lines > 0) {
+        lines = Line(now, KindError, LossText());
+    }
+    lines += Line(now, Kind, Text);
     QString error;
-    bool backup = false;
-    const qint16 opened = OpenFileForWrite(m_fileName, file, error, true, backup);
-    if (opened == FileBusy) {
-        file = std::make_unique<QFile>(m_fileName);
-        if (!file->open(QIODevice::WriteOnly | QIODevice::Append)) {
-            m_lastError = QStringLiteral("Ошибка открытия файла '") + m_fileName + QStringLiteral("' на запись: ")
-                          + file->errorString();
-            return;
+    if (AppendWhole(m_fileName, lines.toUtf8(), error)) {
+        if (m_loss.Lines > 0 && m_lossNote.Told) {
+            m_lossNote.Told();
         }
-    } else if (opened != FileOpened) {
-        m_lastError = error;
+        m_loss = Loss();
+        m_lastError.clear();
         return;
     }
-    const QString line = DateToString(Clock::Now(), true, QStringLiteral("/")) + QLatin1Char(' ')
-                         + QLatin1Char(Kind == KindError ? '!' : 'i') + QLatin1Char(' ') + Text
-                         + QStringLiteral("\r\n");
-    const QByteArray bytes = line.toUtf8();
-    if (file->write(bytes) != bytes.size() || !file->flush()) {
-        m_lastError =
-            QStringLiteral("Ошибка записи в файл '") + m_fileName + QStringLiteral("': ") + file->errorString();
-        return;
+    m_lastError = error;
+    if (m_loss.Lines == 0) {
+        m_loss.First = now;
+        m_loss.Reason = error;
     }
-    m_lastError.clear();
+    ++m_loss.Lines;
+    m_loss.Last = now;
+    if (m_lossNote.LineLost) {
+        m_lossNote.LineLost();
+    }
+}
+
+QString Logger::LossText() const
+{
+    QString text = QStringLiteral("Строки лога с ") + DateToString(m_loss.First, true, QStringLiteral("/"))
+                   + QStringLiteral(" по ") + DateToString(m_loss.Last, true, QStringLiteral("/"))
+                   + QStringLiteral(" не записаны (") + QString::number(m_loss.Lines) + QStringLiteral("): ")
+                   + m_loss.Reason;
+    const QString note = m_lossNote.Text ? m_lossNote.Text() : QString();
+    return note.isEmpty() ? text : text + QStringLiteral(". ") + note;
+}
+
+void Logger::SetLossNote(LossNote Note)
+{
+    m_lossNote = std::move(Note);
 }
 
 QString Logger::FileName() const

@@ -2,7 +2,10 @@
 
 #include "quillmarsh_common_export.h"
 
+#include <QDateTime>
 #include <QString>
+
+#include <functional>
 
 // A text log: one object per file, one line per event. The file is opened and closed for every line
 // so that it can be read, copied or deleted while the program runs. A log never reports a failure to
@@ -11,6 +14,10 @@
 // Line: "dd/MM/yyyy hh:mm:ss", a blank, "!" for kind 0 (error) or "i" for any other kind, a blank,
 // the text unchanged, CR LF. The first line of a run is "Запуск"; destroying a bound logger writes
 // "Выход" followed by an empty line.
+//
+// A line goes into the file whole or not at all, and always on a line of its own. Once lines could
+// not be written, the next line that can be is preceded by one that tells from when to when lines
+// were lost, how many and why.
 class QUILLMARSH_COMMON_EXPORT Logger final
 {
 public:
@@ -38,7 +45,32 @@ public:
     // written.
     const QString &LastError() const;
 
+    // What the line about lost lines adds of the owner's: LineLost runs for every line dropped (it
+    // must not write to this log), Text gives the words added to that line, Told follows once the
+    // line is written.
+    struct LossNote
+    {
+        std::function<void()> LineLost;
+        std::function<QString()> Text;
+        std::function<void()> Told;
+    };
+
+    void SetLossNote(LossNote Note);
+
 private:
+    // Lines dropped since the last line written: when the first and the last were, and why.
+    struct Loss
+    {
+        qint64 Lines = 0;
+        QDateTime First;
+        QDateTime Last;
+        QString Reason;
+    };
+
+    QString LossText() const;
+
     QString m_fileName;
     QString m_lastError;
+    Loss m_loss;
+    LossNote m_lossNote;
 };

@@ -43,6 +43,10 @@ QString ErrorDescription(int error)
         return QStringLiteral("Слишком длинное имя");
     case EIO:
         return QStringLiteral("Ошибка ввода-вывода");
+    case EFBIG:
+        return QStringLiteral("Превышен допустимый размер файла");
+    case EDQUOT:
+        return QStringLiteral("Превышена дисковая квота");
     default:
         return QString::fromLocal8Bit(std::strerror(error));
     }
@@ -115,6 +119,35 @@ bool WriteAll(int fd, const QByteArray &bytes)
         done += written > 0 ? written : 0;
     }
     return true;
+}
+
+// Whether the file of fd is empty or ends with a line end; a file that cannot be read (opened for
+// writing only) is taken as ending well.
+bool EndsWithLineEnd(int fd, off_t size)
+{
+    char last = '\n';
+    return size == 0 || ::pread(fd, &last, 1, size - 1) != 1 || last == '\n';
+}
+
+// Opens FileName for appending, readable too where it may be, and takes its lock when no one else
+// holds it. Result: the descriptor, or -1 with the error number in error.
+int OpenForAppend(const QString &FileName, int &error)
+{
+    constexpr int Flags = O_APPEND | O_CREAT | O_CLOEXEC;
+    int fd = ::open(Native(FileName).constData(), O_RDWR | Flags, NewFileMode);
+    if (fd < 0 && errno == EACCES) {
+        fd = ::open(Native(FileName).constData(), O_WRONLY | Flags, NewFileMode);
+    }
+    if (fd < 0) {
+        error = errno;
+        return -1;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && !IsBusy(errno)) {
+        error = errno;
+        ::close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 // One folder of a path: kept when it is there, created when missing.
@@ -203,6 +236,55 @@ bool WriteTextFile(const QString &FileName, const QByteArray &Utf8Text, QString 
         error = errno;
     }
     ErrString = ok ? QString() : ErrorDescription(error);
+    return ok;
+}
+
+bool AppendWhole(const QString &FileName, const QByteArray &Bytes, QString &ErrString)
+{
+    int error = 0;
+    const int fd = OpenForAppend(FileName, error);
+    if (fd < 0) {
+        ErrString = QStringLiteral("Ошибка открытия файла '") + FileName + QStringLiteral("' на запись: ")
+                    + ErrorDescription(error);
+        return false;
+    }
+
+    struct stat before
+    {
+    };
+
+    bool ok = ::fstat(fd, &before) == 0;
+    error = errno;
+    QByteArray bytes = Bytes;
+    if (ok && !EndsWithLineEnd(fd, before.st_size)) {
+        bytes.prepend("\r\n");
+    }
+    qsizetype done = 0;
+    while (ok && done < bytes.size()) {
+        const ssize_t written = ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
+        if (written < 0 && errno != EINTR) {
+            ok = false;
+            error = errno;
+        }
+        done += written > 0 ? written : 0;
+    }
+
+    struct stat after
+    {
+    };
+
+    // What got in of a line cut short goes, unless the file has changed under it meanwhile.
+    if (!ok && done > 0 && ::fstat(fd, &after) == 0 && after.st_size == before.st_size + done) {
+        static_cast<void>(::ftruncate(fd, before.st_size));
+    }
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
+    if (!ok) {
+        ErrString =
+            QStringLiteral("Ошибка записи в файл '") + FileName + QStringLiteral("': ") + ErrorDescription(error);
+    }
     return ok;
 }
 

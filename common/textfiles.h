@@ -39,6 +39,11 @@ QUILLMARSH_COMMON_EXPORT qint16 OpenFileForWrite(const QString &FileName,
 QUILLMARSH_COMMON_EXPORT bool WriteTextFile(const QString &FileName, const QString &Text, QString &ErrString);
 // The same with Text already in UTF-8, for a caller that keeps the bytes.
 QUILLMARSH_COMMON_EXPORT bool WriteTextFile(const QString &FileName, const QByteArray &Utf8Text, QString &ErrString);
+// Appends Bytes to FileName (created when missing) whole or not at all, on a line of their own: a
+// file that does not end with a line end (a line cut short before) gets CR LF first, and a write
+// cut short (a full disk, a size limit) is taken back. Another process's lock on the file is only
+// advice: the bytes go in without it rather than wait. On failure ErrString says why.
+QUILLMARSH_COMMON_EXPORT bool AppendWhole(const QString &FileName, const QByteArray &Bytes, QString &ErrString);
 // Creates FileName empty, not even a line end in it, unless it exists (then it is left as it is).
 // On failure ErrString holds the description.
 QUILLMARSH_COMMON_EXPORT bool CreateEmptyFile(const QString &FileName, QString &ErrString);

@@ -1,6 +1,7 @@
 #include "core/mainlog.h"
 
 #include "core/errorbox.h"
+#include "core/waitingtraffic.h"
 #include "datafolder.h"
 #include "generalhelpers.h"
 #include "textfiles.h"
@@ -67,6 +68,9 @@ Logger &MainLog()
 {
     if (!MainLogHolder()) {
         MainLogHolder() = std::make_unique<Logger>();
+        // After lines were lost, the log tells how many traffic figures waited for the database.
+        MainLogHolder()->SetLossNote(
+            {.LineLost = &WaitingTraffic::Sample, .Text = &WaitingTraffic::Summary, .Told = &WaitingTraffic::Told});
     }
     return *MainLogHolder();
 }

@@ -15,6 +15,7 @@
 using LoggerCollection = std::map<QString, std::shared_ptr<Logger>>;
 
 // The main log, created unbound on first use (and again after ReleaseMainLog; its lines are then lost).
+// Its line about lost lines tells how many traffic figures waited for the database meanwhile.
 Logger &MainLog();
 
 // Writes one line to the main log, an error or information; true once it is written.

@@ -277,6 +277,7 @@ void ComputersFrame::RefreshAll()
     if (!DatabaseLink::AtHand()) {
         return;
     }
+    m_data.WriteKeptTraffic();
     // A refresh may wait in an event while tiles come and go: walk guarded copies.
     const QList<QPointer<ComputerControl>> controls = m_controls.values();
     for (const QPointer<ComputerControl> &control : controls) {
@@ -293,6 +294,7 @@ void ComputersFrame::ReleaseTiles()
     for (const QPointer<ComputerControl> &control : controls) {
         delete control.data();
     }
+    m_data.ReleaseKeptTraffic();
 }
 
 void ComputersFrame::resizeEvent(QResizeEvent *event)

@@ -57,10 +57,12 @@ public:
     void ArrangeComputerControls();
     // One entry per computer in table order, enabled when its tile's client is on line.
     std::shared_ptr<CompButtons> GetOnlineButtons();
-    // The timer's work: every tile refreshes.
+    // The timer's work: the traffic counters kept from refused saves are tried again, and every tile
+    // refreshes.
     void RefreshAll();
     // The owner's unload: stops the refreshes and destroys every tile now, each saving its seance's
-    // traffic, so that nothing a tile reaches has to outlive the panel. Not while a tile waits in
+    // traffic, so that nothing a tile reaches has to outlive the panel; counters that still cannot be
+    // written go to the main log with their figures. Not while a tile waits in
     // one of its own events (the owner unloads when no network dialog runs).
     void ReleaseTiles();
 

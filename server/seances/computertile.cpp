@@ -299,16 +299,11 @@ void ComputerTile::SaveSeanceTraffic(bool ShowBox)
     if (!m_traffic.Counts()) {
         return;
     }
+    // A save that the database refuses is kept by the data and written once it can be; the data
+    // says why only when the refusal begins a fault, so that a fault is reported once.
     QString error;
-    if (!m_data.FindSeance(m_traffic.SeanceCode(), error)) {
-        if (!error.isEmpty()) {
-            ReportError(QStringLiteral("При сохранении информации о доступе в интернет по сеансу произошла ошибка: ")
-                            + error,
-                        ShowBox);
-        }
-        return;
-    }
-    if (!m_data.SaveSeanceTraffic(m_traffic.SeanceCode(), m_traffic.Downloaded(), m_traffic.Uploaded(), error)) {
+    if (!m_data.SaveSeanceTraffic(m_traffic.SeanceCode(), m_traffic.Downloaded(), m_traffic.Uploaded(), error)
+        && !error.isEmpty()) {
         ReportError(QStringLiteral("При сохранении информации о доступе в интернет по сеансу произошла ошибка: ")
                         + error,
                     ShowBox);

@@ -3,10 +3,13 @@
 #include "core/clockmoves.h"
 #include "core/computerlookups.h"
 #include "core/dbvalues.h"
+#include "core/mainlog.h"
 #include "core/night.h"
 #include "core/rates.h"
 #include "core/settingsstore.h"
 #include "entitylib.h"
+
+#include <cstdio>
 
 namespace
 {
@@ -34,6 +37,22 @@ std::optional<SeanceData::Seance> ToSeance(const std::shared_ptr<Rollstrake::DBR
     seance.IsNight = IsNightSeance(record);
     seance.Record = record;
     return seance;
+}
+
+const QString SaveFailedText =
+    QStringLiteral("При сохранении информации о доступе в интернет по сеансу произошла ошибка: ");
+
+// Counters that will not be written: their figures go to the main log, or to the standard error
+// when even the log cannot take them, so that they can still be entered by hand.
+void LogUnwritten(qint32 Code, UnsavedTraffic::Counters Counters, const QString &Reason)
+{
+    const QString text = QStringLiteral("Не сохранена информация о доступе в интернет по сеансу ")
+                         + QString::number(Code) + QStringLiteral(": загружено ") + Counters.Downloaded.ToString()
+                         + QStringLiteral(" байт, отправлено ") + Counters.Uploaded.ToString()
+                         + QStringLiteral(" байт (") + Reason + QStringLiteral(")");
+    if (!WriteMainLog(text, true)) {
+        std::fprintf(stderr, "%s\n", text.toUtf8().constData());
+    }
 }
 
 SeanceData::NightInfo ToNightInfo(qint32 State, const std::shared_ptr<Rollstrake::DBRecord> &Reserve)
@@ -88,7 +107,7 @@ QString DbSeanceData::ComputerName(qint32 Num)
 
 std::optional<SeanceData::Seance> DbSeanceData::SeanceAt(qint32 Num, const QDateTime &Moment, QString &ErrString)
 {
-    return ToSeance(GetSeanceAt(Num, Moment, ErrString));
+    return WithKeptTraffic(ToSeance(GetSeanceAt(Num, Moment, ErrString)));
 }
 
 std::optional<SeanceData::Seance> DbSeanceData::SeanceFrom(qint32 Num, const QDateTime &Moment, QString &ErrString)
@@ -98,7 +117,18 @@ std::optional<SeanceData::Seance> DbSeanceData::SeanceFrom(qint32 Num, const QDa
 
 std::optional<SeanceData::Seance> DbSeanceData::FindSeance(qint32 Code, QString &ErrString)
 {
-    return ToSeance(RecordByCode(QStringLiteral("Seances"), Code, ErrString));
+    return WithKeptTraffic(ToSeance(RecordByCode(QStringLiteral("Seances"), Code, ErrString)));
+}
+
+std::optional<SeanceData::Seance> DbSeanceData::WithKeptTraffic(std::optional<Seance> Seance) const
+{
+    if (Seance) {
+        if (const auto kept = m_unsaved.Find(Seance->Code)) {
+            Seance->Downloaded = kept->Downloaded;
+            Seance->Uploaded = kept->Uploaded;
+        }
+    }
+    return Seance;
 }
 
 bool DbSeanceData::TakeSeanceRetold(qint32 Code)
@@ -117,14 +147,74 @@ std::optional<bool> DbSeanceData::DesktopAllowsInternet(qint32 Desktop)
 
 bool DbSeanceData::SaveSeanceTraffic(qint32 Code, Currency Downloaded, Currency Uploaded, QString &ErrString)
 {
+    const UnsavedTraffic::Counters counters{Downloaded, Uploaded};
+    if (WriteTraffic(Code, counters, ErrString)) {
+        const bool wasKept = m_unsaved.Find(Code).has_value();
+        m_unsaved.Forget(Code);
+        WriteKept(wasKept ? 1 : 0);
+        return true;
+    }
+    const bool begins = m_unsaved.Refused();
+    m_lastRefusal = ErrString;
+    if (!m_unsaved.Keep(Code, counters)) {
+        LogUnwritten(Code, counters, ErrString);
+        return false;
+    }
+    if (!begins) {
+        ErrString.clear();
+    }
+    return false;
+}
+
+void DbSeanceData::WriteKeptTraffic()
+{
+    if (!m_unsaved.Seances().empty()) {
+        WriteKept(0);
+    }
+}
+
+void DbSeanceData::ReleaseKeptTraffic()
+{
+    WriteKeptTraffic();
+    for (const auto &[code, counters] : m_unsaved.TakeAll()) {
+        LogUnwritten(code, counters, m_lastRefusal);
+    }
+}
+
+bool DbSeanceData::WriteTraffic(qint32 Code, UnsavedTraffic::Counters Counters, QString &ErrString)
+{
     const auto record = RecordByCode(QStringLiteral("Seances"), Code, ErrString);
     if (!record) {
         // A seance removed meanwhile has no traffic to keep.
         return ErrString.isEmpty();
     }
-    SetFieldValue(*record, QStringLiteral("Downloaded"), QVariant::fromValue(Downloaded));
-    SetFieldValue(*record, QStringLiteral("Uploaded"), QVariant::fromValue(Uploaded));
+    SetFieldValue(*record, QStringLiteral("Downloaded"), QVariant::fromValue(Counters.Downloaded));
+    SetFieldValue(*record, QStringLiteral("Uploaded"), QVariant::fromValue(Counters.Uploaded));
     return record->Update(ErrString);
+}
+
+void DbSeanceData::WriteKept(qsizetype Written)
+{
+    while (!m_unsaved.Seances().empty()) {
+        const auto [code, counters] = *m_unsaved.Seances().begin();
+        QString error;
+        if (!WriteTraffic(code, counters, error)) {
+            m_lastRefusal = error;
+            if (m_unsaved.Refused()) {
+                MainLog().Log(SaveFailedText + error, Logger::KindError);
+            }
+            return;
+        }
+        m_unsaved.Forget(code);
+        ++Written;
+    }
+    if (m_unsaved.Written()) {
+        MainLog().Log(
+            QStringLiteral("Информация о доступе в интернет по сеансам снова сохраняется; записана отложенная "
+                           "по сеансам: ")
+                + QString::number(Written),
+            Logger::KindInformation);
+    }
 }
 
 SeanceData::NightInfo DbSeanceData::NightState(qint32 Num, const QDateTime &Moment)

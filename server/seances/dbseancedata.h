@@ -1,9 +1,11 @@
 #pragma once
 
 #include "seances/seancedata.h"
+#include "seances/unsavedtraffic.h"
 
 // The tiles' data in the program's open database, through the settings store and the computer,
 // seance and night lookups. Failed reads that the interface cannot return go to the main log.
+// Traffic counters that the database refuses are kept here until it takes them.
 class DbSeanceData final : public SeanceData
 {
 public:
@@ -19,9 +21,23 @@ public:
     bool TakeSeanceRetold(qint32 Code) override;
     std::optional<bool> DesktopAllowsInternet(qint32 Desktop) override;
     bool SaveSeanceTraffic(qint32 Code, Currency Downloaded, Currency Uploaded, QString &ErrString) override;
+    void WriteKeptTraffic() override;
+    void ReleaseKeptTraffic() override;
     NightInfo NightState(qint32 Num, const QDateTime &Moment) override;
     NightInfo NightStateWith(qint32 Num, const QDateTime &Moment, const std::optional<Seance> &Running) override;
     bool IsNightTime(const QDateTime &Moment) override;
     QString ConfigValue(const QString &Name) override;
     std::optional<QString> ShortcutCaption(qint32 Code) override;
+
+private:
+    static bool WriteTraffic(qint32 Code, UnsavedTraffic::Counters Counters, QString &ErrString);
+    // The seance with the counters kept for it, if any: they are newer than the record's.
+    std::optional<Seance> WithKeptTraffic(std::optional<Seance> Seance) const;
+    // Writes what is kept, oldest first, until the database refuses; Written counts the kept
+    // counters of this fault already written.
+    void WriteKept(qsizetype Written);
+
+    UnsavedTraffic m_unsaved;
+    // Why the database last refused kept counters.
+    QString m_lastRefusal;
 };

@@ -79,7 +79,17 @@ public:
 
     // Whether the desktop allows the internet; nothing when the desktop has no record.
     virtual std::optional<bool> DesktopAllowsInternet(qint32 Desktop) = 0;
+    // Writes a seance's traffic counters; true too when the seance is gone (nothing to keep). A
+    // write that fails is kept and tried again later, and reading the seance meanwhile gives the
+    // kept counters: false then, with ErrString saying why when the failure begins a fault and
+    // empty while the same fault goes on, so that a fault is reported once.
     virtual bool SaveSeanceTraffic(qint32 Code, Currency Downloaded, Currency Uploaded, QString &ErrString) = 0;
+
+    // Writes the counters kept from failed saves, if the database takes them now.
+    virtual void WriteKeptTraffic() {}
+
+    // The program ends: a last try, then the counters still kept go to the main log with their figures.
+    virtual void ReleaseKeptTraffic() {}
 
     virtual NightInfo NightState(qint32 Num, const QDateTime &Moment) = 0;
 

@@ -186,14 +186,13 @@ signals:
     void LogEvent(const QString &logString, qint32 EventType, qint32 ConnectionID);
     // A failure that no caller receives, in Russian, for the host to log: an incoming connection not
     // taken, the answer to an incoming request not sent, a reused connection that failed its probe,
-    // the slot dump not written.
+    // the slot dump not written (once until it is written again).
     void Failure(const QString &Description);
     // A line about the admission of incoming connections, in Russian, for the host's main log: a
     // limit reached (once, however many connections it refuses meanwhile) or left, the listener
-    // opened anew after it failed and why. The handler sets Written once the line is written; one
-    // that is not is given again at the next occasion. The control gives up a descriptor it holds
-    // in reserve while the handler runs, so that the line can be written when the process has no
-    // other left.
+    // opened anew after it failed and why; also the slot dump written again after it failed. The handler sets Written
+    // once the line is written; one that is not is given again at the next occasion. The control gives up a descriptor
+    // it holds in reserve while the handler runs, so that the line can be written when the process has no other left.
     void Notice(const QString &Text, bool IsError, bool &Written);
 
 protected:
@@ -268,5 +267,7 @@ private:
     qint32 m_connectTimeout = DefaultConnectTimeout;
     qint32 m_answerTimeout = DefaultAnswerTimeout;
     bool m_logging = false;
+    // The dump file could not be written the last time.
+    bool m_dumpFailing = false;
 };
 } // namespace Pelloxan

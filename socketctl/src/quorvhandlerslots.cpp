@@ -163,7 +163,14 @@ void Quorvhandler::WriteDump()
 {
     const QString path = DataFolder::FilePath(DumpFileName);
     QString error;
-    if (!m_dump->Write(path, error)) {
+    // A file that cannot be written fails at every change of the table: said once when that
+    // begins and once when it is over.
+    if (m_dump->Write(path, error)) {
+        if (std::exchange(m_dumpFailing, false)) {
+            bool written = false;
+            emit Notice(QStringLiteral("Файл '") + path + QStringLiteral("' снова записывается"), false, written);
+        }
+    } else if (!std::exchange(m_dumpFailing, true)) {
         emit Failure(QStringLiteral("Ошибка записи файла '") + path + QStringLiteral("': ") + error);
     }
 }

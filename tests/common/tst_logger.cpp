@@ -1,13 +1,17 @@
 #include "clock.h"
 #include "datevalue.h"
+#include "filesizelimit.h"
 #include "logger.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <set>
 
 namespace
 {
@@ -51,16 +55,27 @@ private slots:
         QCOMPARE(ReadAll(name), Stamp + " i Запуск\r\n" + Stamp + " ! Ошибка БД\r\n" + Stamp + " i Выход\r\n\r\n");
     }
 
+    void initKeepsExistingLines_data()
+    {
+        QTest::addColumn<QByteArray>("earlier");
+        QTest::addColumn<QByteArray>("kept");
+        QTest::newRow("whole lines") << QByteArray("earlier run\r\n") << QByteArray("earlier run\r\n");
+        // A line that an earlier run could not finish: the next one still starts a line.
+        QTest::newRow("line cut short") << QByteArray("earlier r") << QByteArray("earlier r\r\n");
+    }
+
     void initKeepsExistingLines()
     {
+        QFETCH(QByteArray, earlier);
+        QFETCH(QByteArray, kept);
         const QString name = m_dir->filePath(QStringLiteral("qmmain.log"));
         QFile file(name);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("earlier run\r\n");
+        file.write(earlier);
         file.close();
         Logger log;
         QVERIFY(log.Init(name));
-        QCOMPARE(ReadAll(name), "earlier run\r\n" + Stamp + " i Запуск\r\n");
+        QCOMPARE(ReadAll(name), kept + Stamp + " i Запуск\r\n");
     }
 
     void kinds_data()
@@ -114,23 +129,87 @@ private slots:
                  QStringLiteral("Ошибка создания файла лога '") + name + QStringLiteral("': Путь не найден"));
     }
 
-    // A dropped line leaves its reason; the next line that gets through clears it.
+    // A dropped line leaves its reason. The next line that gets through follows one that tells from
+    // when to when lines were lost, how many, why, and what the log's owner adds.
     void droppedLineTellsWhy()
     {
         const QString name = m_dir->filePath(QStringLiteral("qmmain.log"));
         Logger log;
         QVERIFY(log.Init(name));
         QVERIFY(log.LastError().isEmpty());
+        int lost = 0;
+        int told = 0;
+        log.SetLossNote({.LineLost = [&] { ++lost; },
+                         .Text = [&] { return QStringLiteral("Ждали: %1").arg(lost); },
+                         .Told =
+                             [&] {
+                                 ++told;
+                             }});
         QVERIFY(QFile::remove(name));
         QVERIFY(QDir().mkdir(name));
         log.Log(QStringLiteral("lost"), Logger::KindInformation);
-        QCOMPARE(log.LastError(),
-                 QStringLiteral("Ошибка открытия файла '") + name
-                     + QStringLiteral("' на запись: Это папка, а не файл"));
+        Clock::SetNow(DateValue::Make(2003, 3, 5, 14, 21, 12));
+        log.Log(QStringLiteral("lost too"), Logger::KindError);
+        const QString reason =
+            QStringLiteral("Ошибка открытия файла '") + name + QStringLiteral("' на запись: Это папка, а не файл");
+        QCOMPARE(log.LastError(), reason);
+        QCOMPARE(lost, 2);
         QVERIFY(QDir().rmdir(name));
+        Clock::SetNow(DateValue::Make(2003, 3, 5, 15, 0, 0));
         log.Log(QStringLiteral("kept"), Logger::KindInformation);
+        log.Log(QStringLiteral("next"), Logger::KindInformation);
         QVERIFY(log.LastError().isEmpty());
-        QCOMPARE(ReadAll(name), Stamp + " i kept\r\n");
+        QCOMPARE(told, 1);
+        QCOMPARE(QString::fromUtf8(ReadAll(name)),
+                 QStringLiteral("05/03/2003 15:00:00 ! Строки лога с 05/03/2003 14:20:07 по 05/03/2003 14:21:12 не "
+                                "записаны (2): ")
+                     + reason
+                     + QStringLiteral(". Ждали: 2\r\n05/03/2003 15:00:00 i kept\r\n05/03/2003 15:00:00 i next\r\n"));
+    }
+
+    void shortWrite_data()
+    {
+        QTest::addColumn<int>("length"); // characters of a line's text, two bytes each
+        QTest::addColumn<int>("left");   // bytes the file may still grow by
+        for (const int length : {1, 150, 5000}) {
+            const int line = 23 + 2 * length;
+            for (const int left : std::set<int>{0, 1, 20, 23 + length, line - 1, line, line + 1, 3 * line + 7}) {
+                QTest::addRow("%d characters, %d bytes left", length, left) << length << left;
+            }
+        }
+    }
+
+    // The disk fills up in the middle of a line: what got in of it is taken back, the lines after
+    // it are lost whole, and once there is room again every line of the file starts with its date.
+    void shortWrite()
+    {
+        QFETCH(int, length);
+        QFETCH(int, left);
+        const QString name = m_dir->filePath(QStringLiteral("qmmain.log"));
+        Logger log;
+        QVERIFY(log.Init(name));
+        const QByteArray start = ReadAll(name);
+        const QString text(length, QChar(0x0436));
+        const QByteArray line = Stamp + " i " + text.toUtf8() + "\r\n";
+        constexpr int Lines = 5;
+        {
+            const FileSizeLimit full(QFileInfo(name).size() + left);
+            for (int i = 0; i < Lines; ++i) {
+                log.Log(text, Logger::KindInformation);
+            }
+        }
+        log.Log(QStringLiteral("место есть"), Logger::KindInformation);
+
+        const int written = qMin(Lines, left / int(line.size()));
+        QByteArray expected = start + line.repeated(written);
+        if (written < Lines) {
+            expected += Stamp + " ! Строки лога с " + Stamp + " по " + Stamp + " не записаны ("
+                        + QByteArray::number(Lines - written) + "): Ошибка записи в файл '" + name.toUtf8()
+                        + "': Превышен допустимый размер файла\r\n";
+        }
+        expected += Stamp + " i место есть\r\n";
+        // Every line of the file whole, each starting with its date.
+        QCOMPARE(ReadAll(name), expected);
     }
 
     // The line goes through at once: no pause, and no other event runs inside Log.

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QSignalSpy>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QTimer>
 
@@ -146,21 +147,45 @@ private slots:
         QCOMPARE(Headers(*sim), QList<int>({4, 0}));
     }
 
-    // A slot dump that cannot be written stops no dialog, and why is kept.
-    void unwritableDumpIsKept()
+    // A slot dump that cannot be written stops no dialog. Why is told once however often the table
+    // changes meanwhile, and once more that it is written again; the next fault is told again.
+    void unwritableDumpIsToldOncePerFault()
     {
         QTemporaryFile notAFolder;
         QVERIFY(notAFolder.open());
+        QTemporaryDir writable;
         DataFolder::SetDataFolder(notAFolder.fileName());
-        ClientSim *sim = f.StartClient(2, ClientSim::Mode::Raw);
-        QVERIFY(sim);
+        // Every computer asked takes a new slot: the table changes at each.
+        for (int client = 2; client <= 6; ++client) {
+            QVERIFY(f.StartClient(client, ClientSim::Mode::Raw));
+        }
         QString error;
         QSignalSpy reported(f.Server.get(), &Quorvhandler::Failure);
-        QVERIFY2(Dialog(2, 4, error), qPrintable(error));
-        QVERIFY(!reported.isEmpty());
+        QStringList notices;
+        connect(f.Server.get(), &Quorvhandler::Notice, this, [&notices](const QString &Text, bool IsError, bool &) {
+            notices << (IsError ? QStringLiteral("! ") : QStringLiteral("i ")) + Text;
+        });
+        for (int client = 2; client <= 4; ++client) {
+            QVERIFY2(Dialog(client, 4, error), qPrintable(error));
+        }
+        QCOMPARE(reported.size(), 1);
         QCOMPARE(reported.last().first().toString(),
                  QStringLiteral("Ошибка записи файла '") + notAFolder.fileName()
                      + QStringLiteral("/sckdump.txt': Часть пути не является папкой"));
+        QVERIFY(notices.isEmpty());
+
+        DataFolder::SetDataFolder(writable.path());
+        QVERIFY2(Dialog(5, 4, error), qPrintable(error));
+        QTRY_COMPARE(notices.size(), 1);
+        QCOMPARE(notices.first(),
+                 QStringLiteral("i Файл '") + writable.filePath(QStringLiteral("sckdump.txt"))
+                     + QStringLiteral("' снова записывается"));
+        QVERIFY(QFile::exists(writable.filePath(QStringLiteral("sckdump.txt"))));
+
+        DataFolder::SetDataFolder(notAFolder.fileName());
+        QVERIFY2(Dialog(6, 4, error), qPrintable(error));
+        QTRY_COMPARE(reported.size(), 2);
+        QCOMPARE(notices.size(), 1);
     }
 
     void settingsFirstOnce()

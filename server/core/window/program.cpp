@@ -19,6 +19,8 @@
 #include <QDir>
 #include <QTimer>
 
+#include <csignal>
+
 ProgramOptions ProgramOptions::FromEnvironment()
 {
     ProgramOptions options;
@@ -71,6 +73,9 @@ bool Program::Start(const QStringList &Arguments)
     if (!m_options.InstanceKey.isEmpty()) {
         SetInstanceKey(m_options.InstanceKey);
     }
+    // A file that may grow no further (a size limit set for the process) fails the write, like a
+    // full disk, rather than ending the program.
+    std::signal(SIGXFSZ, SIG_IGN);
     QCoreApplication::setOrganizationName(QStringLiteral("Quillmarsh"));
     QCoreApplication::setApplicationName(QStringLiteral("Quillmarsh"));
     SetLoggingEnabled(HasLogSwitch(Arguments.mid(1)));

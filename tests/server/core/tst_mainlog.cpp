@@ -1,11 +1,15 @@
 #include "clock.h"
 #include "core/mainlog.h"
+#include "core/waitingtraffic.h"
 #include "core/widgets/messagebox.h"
 #include "datafolder.h"
 #include "datevalue.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -103,6 +107,73 @@ private slots:
         QVERIFY(QFile::remove(blocker));
         LogProxyEvent(QStringLiteral("kept"), 4, 1);
         QCOMPARE(ProxyLogs().size(), size_t(1));
+    }
+
+    // The line after lines were lost tells the most traffic figures that waited meanwhile; the next
+    // gap counts afresh.
+    void lostLinesTellWaitingTraffic()
+    {
+        QVERIFY(InitMainLog());
+        qint64 rows = 0;
+        const WaitingTraffic source(QStringLiteral("строки Traffic"), [&] { return rows; });
+        const QString name = m_dir->filePath(QStringLiteral("qmmain.log"));
+        for (const QList<qint64> &gap : {QList<qint64>{7, 3}, QList<qint64>{2}}) {
+            QVERIFY(QFile::remove(name) && QDir().mkdir(name));
+            for (const qint64 each : gap) {
+                rows = each;
+                MainLog().Log(QStringLiteral("lost"), Logger::KindError);
+            }
+            QVERIFY(QDir().rmdir(name));
+            MainLog().Log(QStringLiteral("back"), Logger::KindInformation);
+            QVERIFY(ReadAll(name).startsWith(QStringLiteral("%1 ! Строки лога с %1 по %1 не записаны (%2): ")
+                                                 .arg(QString::fromUtf8(Stamp))
+                                                 .arg(gap.size())
+                                                 .toUtf8()));
+            QVERIFY(ReadAll(name).endsWith(QByteArray(
+                QStringLiteral("Ждали записи в базу данных: строки Traffic — %1\r\n").arg(gap.first()).toUtf8() + Stamp
+                + " i back\r\n")));
+        }
+    }
+
+    void rotation_data()
+    {
+        // What takes the place of "nocreate" in the example configuration; nothing: as it stands.
+        QTest::addColumn<QString>("way");
+        QTest::newRow("moved away") << QString();
+        QTest::newRow("moved, an empty file made") << QStringLiteral("create");
+        QTest::newRow("copied and truncated") << QStringLiteral("copytruncate");
+    }
+
+    // Debian's logrotate with the example configuration of the scripts: the main log and the
+    // proxy's traces go on into fresh files, the lines before stay in the rotated ones.
+    void rotation()
+    {
+        QFETCH(QString, way);
+        const QString logrotate =
+            QStandardPaths::findExecutable(QStringLiteral("logrotate"), {QStringLiteral("/usr/sbin")});
+        QVERIFY2(!logrotate.isEmpty(), "logrotate is missing (scripts/install-deps installs it)");
+        QFile example(QStringLiteral(LOGROTATE_EXAMPLE));
+        QFile config(m_dir->filePath(QStringLiteral("rotate.conf")));
+        QVERIFY(example.open(QIODevice::ReadOnly) && config.open(QIODevice::WriteOnly));
+        QString text = QString::fromUtf8(example.readAll()).replace(QStringLiteral("/opt/quillmarsh"), m_dir->path());
+        config.write((way.isEmpty() ? text : text.replace(QStringLiteral("nocreate"), way)).toUtf8());
+        config.close();
+
+        QVERIFY(InitMainLog());
+        MainLog().Log(QStringLiteral("before"), Logger::KindInformation);
+        LogProxyEvent(QStringLiteral("before"), 4, 1);
+        QProcess rotate;
+        rotate.start(
+            logrotate,
+            {QStringLiteral("-f"), QStringLiteral("-s"), m_dir->filePath(QStringLiteral("state")), config.fileName()});
+        QVERIFY(rotate.waitForFinished(60000));
+        QVERIFY2(rotate.exitCode() == 0, rotate.readAllStandardError().constData());
+        MainLog().Log(QStringLiteral("after"), Logger::KindInformation);
+        LogProxyEvent(QStringLiteral("after"), 4, 1);
+        for (const QString &log : {QStringLiteral("qmmain.log"), QStringLiteral("ProxyLog/Proxy1.log")}) {
+            QCOMPARE(ReadAll(m_dir->filePath(log)), Stamp + " i after\r\n");
+            QVERIFY(ReadAll(m_dir->filePath(log + QStringLiteral(".1"))).endsWith(QByteArray(Stamp + " i before\r\n")));
+        }
     }
 
 private:

@@ -129,9 +129,12 @@ public:
     bool SaveSeanceTraffic(qint32 Code, Currency Downloaded, Currency Uploaded, QString &ErrString) override
     {
         ++Saves;
-        if (!SaveError.isEmpty()) {
-            ErrString = SaveError;
+        if (!SaveError.isEmpty() || !ReadError.isEmpty()) {
+            ErrString = SaveError.isEmpty() ? ReadError : SaveError;
             return false;
+        }
+        if (!Seances.contains(Code)) {
+            return true;
         }
         Seances[Code].Downloaded = Downloaded;
         Seances[Code].Uploaded = Uploaded;

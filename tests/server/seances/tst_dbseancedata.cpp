@@ -4,16 +4,32 @@
 #include "core/settingsstore.h"
 #include "coredatabase.h"
 #include "datevalue.h"
+#include "filesizelimit.h"
+#include "mainlogtext.h"
 #include "memoryseancedata.h"
 #include "seances/computercontrol.h"
 #include "seances/computersframe.h"
 #include "seances/dbseancedata.h"
 
+#include <QRandomGenerator>
 #include <QTest>
+
+#include <optional>
 
 namespace
 {
 const QDateTime Now = DateValue::Make(2026, 3, 2, 15, 0, 0);
+
+// Makes the database refuse writes or take them again: SQLite as read only, a PostgreSQL session
+// as read only.
+void RefuseWrites(bool Refuse)
+{
+    QString description;
+    const QString sql = TestDatabase::IsOdbc() ? QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION READ %1")
+                                                     .arg(Refuse ? QStringLiteral("ONLY") : QStringLiteral("WRITE"))
+                                               : QStringLiteral("PRAGMA query_only = %1").arg(Refuse ? 1 : 0);
+    QVERIFY2(Rollstrake::Connection::Current()->Execute(sql, description), qPrintable(description));
+}
 } // namespace
 
 // The tiles and the panel over a real database, on both engines.
@@ -126,6 +142,108 @@ private slots:
         again.SetComputerNum(4);
         again.RefreshData();
         QCOMPARE(again.Traffic().Downloaded(), Currency(4096));
+    }
+
+    void countersWaitForTheDatabase_data()
+    {
+        QTest::addColumn<bool>("room"); // whether there is room again before the run ends
+        QTest::newRow("disk full, then room again") << true;
+        QTest::newRow("refused until the end") << false;
+    }
+
+    // Seances end, one changes its desktop and others go on counting while the database takes no
+    // writes: the counters are kept and the fault is reported once. Once writes are taken again
+    // every counter is stored exactly; at the end of a run that never got there, each goes to the
+    // main log with its figures.
+    void countersWaitForTheDatabase()
+    {
+        QFETCH(bool, room);
+        constexpr int Computers = 6;
+        constexpr int Ending = 3;
+        QList<qint32> seances;
+        for (int num = 1; num <= Computers; ++num) {
+            const QDateTime end = Now.addSecs(num <= Ending ? 300 : 3600);
+            seances << m_db->AddSeance(AddComputer(num), internetDesktop, rate, Now.addSecs(-600), end);
+        }
+        QMap<qint32, std::pair<qint64, qint64>> counted;
+        DbSeanceData kept; // nothing kept by another case
+        // A full disk: no file of the process may grow, SQLite's and the main log alike (a PostgreSQL
+        // server has a disk of its own: its session refuses writes). Else only the database refuses.
+        std::optional<FileSizeLimit> full;
+        const auto fault = [&](bool On) {
+            if (On && room) {
+                full.emplace(0);
+            }
+            if (!room || TestDatabase::IsOdbc()) {
+                RefuseWrites(On);
+            }
+            if (!On) {
+                full.reset();
+            }
+        };
+        {
+            ComputersFrame frame(kept, feedback);
+            connect(&frame, &ComputersFrame::QueryUserState, &frame, [](QString &, qint32 &state) { state = 0; });
+            connect(&frame,
+                    &ComputersFrame::BeginSeance,
+                    &frame,
+                    [](qint32 &, SeanceData::Seance &, bool &, bool &result) { result = true; });
+            frame.LoadSettings();
+            QRandomGenerator random(53);
+            const auto traffic = [&](int first) {
+                for (int chunk = 0; chunk < 400; ++chunk) {
+                    const int num = first + int(random.bounded(Computers - first + 1));
+                    const qint32 down = qint32(random.bounded(1, 70000));
+                    const qint32 up = qint32(random.bounded(1, 3000));
+                    frame.IncreaseCurSeanceTraffic(num, down, up);
+                    counted[seances[num - 1]].first += down;
+                    counted[seances[num - 1]].second += up;
+                }
+            };
+            traffic(1);
+
+            fault(true);
+            Clock::SetNow(Now.addSecs(360));
+            frame.Control(Ending + 1)->Tile().SeanceChanged(2);
+            frame.RefreshAll();
+            traffic(Ending + 1);
+            MainLog().Log(QStringLiteral("во время сбоя"), Logger::KindInformation);
+            frame.RefreshAll();
+            QCOMPARE(feedback.Shown.size(), 1);
+            QVERIFY(feedback.Shown[0].startsWith(
+                QStringLiteral("При сохранении информации о доступе в интернет по сеансу произошла ошибка: ")));
+            QCOMPARE(feedback.Logged, feedback.Shown);
+            if (room) {
+                fault(false);
+                frame.RefreshAll();
+            }
+        }
+        if (!room) {
+            fault(false);
+        }
+        const QStringList entries = MainLogEntries();
+        for (const qint32 seance : std::as_const(seances)) {
+            const auto record = m_db->Record(QStringLiteral("Seances"), seance);
+            const auto [down, up] = counted.value(seance);
+            QCOMPARE(MoneyValue(*record, QStringLiteral("Downloaded")),
+                     room ? Currency::FromUnits(down * Currency::Scale) : Currency());
+            QCOMPARE(MoneyValue(*record, QStringLiteral("Uploaded")),
+                     room ? Currency::FromUnits(up * Currency::Scale) : Currency());
+            const QString unwritten =
+                QStringLiteral("! Не сохранена информация о доступе в интернет по сеансу %1: загружено "
+                               "%2 байт, отправлено %3 байт (")
+                    .arg(seance)
+                    .arg(down)
+                    .arg(up);
+            QCOMPARE(entries.filter(unwritten).size(), room ? 0 : 1);
+        }
+        if (room) {
+            QVERIFY2(
+                !entries.filter(QStringLiteral("Ждали записи в базу данных: счётчики трафика сеансов — 4")).isEmpty(),
+                qPrintable(entries.join(u'\n')));
+            QVERIFY2(!entries.filter(QStringLiteral("записана отложенная по сеансам: 4")).isEmpty(),
+                     qPrintable(entries.join(u'\n')));
+        }
     }
 
     void missingDesktopIsReported()
