@@ -358,11 +358,12 @@ void RelayConnection::KillFound(KillMode Mode)
     CloseIfSent(m_outer, m_computer);
     CloseIfSent(m_computer, m_outer);
     // What reached either peer is counted before its side goes; the host's answer may close the
-    // pair.
-    if (!CountBoth()) {
+    // pair. A pair that unloads counts last: a side whose peer has closed may still be sending to it.
+    const bool unload = Mode == KillMode::Both || (!m_outer.IsOpen() && !m_computer.IsOpen());
+    if (!(unload ? CountLast(m_outer) && CountLast(m_computer) : CountBoth())) {
         return;
     }
-    if (Mode == KillMode::Both || (!m_outer.IsOpen() && !m_computer.IsOpen())) {
+    if (unload) {
         Trace(Label(KillLabel) + QStringLiteral("Unloading control '") + m_outer.Name() + QLatin1Char('\''));
         Trace(Label(KillLabel) + QStringLiteral("Unloading control '") + m_computer.Name() + QLatin1Char('\''));
         Trace(Label(KillLabel) + QStringLiteral("Remove from Collection"));
@@ -551,10 +552,7 @@ bool RelayConnection::RelayRequestChunk()
         return false;
     }
     NoteRequestHead(data);
-    // Handed to the system at once, and counted as far as the outer proxy has it. The flush may run
-    // this pair's handlers, the host's answers among them.
-    outer.flush();
-    if (!Count(m_outer)) {
+    if (!HandOver(m_outer)) {
         return false;
     }
     Trace(head + QStringLiteral(": Completed!"));
@@ -620,10 +618,7 @@ bool RelayConnection::RelayResponseChunk()
         if (!m_outer.IsOpen() && !m_computer.HoldLastSegment(err)) {
             Trace(Label(m_computer.Kind.Error) + err, RelayHost::TraceError);
         }
-        // Handed to the system at once, so that many chunks pass in one turn of the event loop. The
-        // flush may run this pair's handlers, the host's answer among them.
-        computer.flush();
-        if (!Count(m_computer)) {
+        if (!HandOver(m_computer)) {
             return false;
         }
     }
@@ -709,6 +704,19 @@ bool RelayConnection::Count(RelaySide &To, bool Last)
     }
     LookLater();
     return !m_unloaded;
+}
+
+// Hands what was written to the system at once, so that many chunks pass in one turn of the event
+// loop, and counts what reached the peer. A flush that finds the peer gone closes the socket, and
+// the system's count with it: what had reached the peer is counted before. Either may run this
+// pair's handlers, the host's answers among them.
+bool RelayConnection::HandOver(RelaySide &To)
+{
+    if (!Count(To)) {
+        return false;
+    }
+    To.Socket.flush();
+    return Count(To);
 }
 
 bool RelayConnection::CountBoth()

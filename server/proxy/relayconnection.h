@@ -128,6 +128,7 @@ private:
     // Offers the host what has reached the peer of To since the last offer; false once the pair has
     // left the relay (the host's refusal closes it).
     bool Count(RelaySide &To, bool Last = false);
+    bool HandOver(RelaySide &To);
     bool CountBoth();
     // Counts what reached the peer of a side that closes now (RelaySide::Reached), after which the
     // system sends it nothing more; false once the pair has left the relay.
