@@ -8,7 +8,12 @@ Transaction::~Transaction()
     Rollback();
 }
 
-bool Transaction::Begin(QString &ErrString)
+bool Transaction::InProgress()
+{
+    return Connection::Current() != nullptr && Connection::Current()->InTransaction();
+}
+
+bool Transaction::Begin(QString &ErrString, int LockWaitMs)
 {
     Connection *connection = Connection::Current();
     if (connection != nullptr && !connection->Ready(ErrString)) {
@@ -18,7 +23,7 @@ bool Transaction::Begin(QString &ErrString)
         ErrString = QStringLiteral("Нет соединения с базой данных!");
         return false;
     }
-    m_active = connection->BeginTransaction(ErrString);
+    m_active = connection->BeginTransaction(ErrString, LockWaitMs);
     return m_active;
 }
 
