@@ -8,6 +8,17 @@
 
 namespace SeanceDialogs
 {
+namespace
+{
+// One computer's writes in one transaction, closed as this returns: a box about its failure comes
+// after it, so that nothing is held open while the box waits.
+bool WriteInTransaction(qint32 Num, qint32 Card, const ComputerWrite &Write, QString &ErrString)
+{
+    Rollstrake::Transaction transaction;
+    return transaction.Begin(ErrString) && Write(Num, Card, ErrString) && transaction.Commit(ErrString);
+}
+} // namespace
+
 bool PayAndWrite(QWidget *Dialog,
                  qint32 Price,
                  const QList<qint32> &Computers,
@@ -28,9 +39,8 @@ bool PayAndWrite(QWidget *Dialog,
     }
     for (qint32 num : Computers) {
         QString err;
-        Rollstrake::Transaction transaction;
-        if (!transaction.Begin(err) || !Write(num, card, err) || !transaction.Commit(err)) {
-            ShowFailure(Dialog, err);
+        if (!WriteInTransaction(num, card, Write, err)) {
+            ShowError(Dialog, err);
             return false;
         }
         Written.Add(num);
