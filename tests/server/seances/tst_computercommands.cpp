@@ -298,17 +298,25 @@ private slots:
     void cancelStopsAtARefusedDelete_data()
     {
         QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("event");
         QTest::addColumn<QString>("line");
-        QTest::newRow("seances") << QStringLiteral("Seances") << QStringLiteral("Отменён сеанс.");
-        QTest::newRow("tonight's reserves")
-            << QStringLiteral("NightReserves") << QStringLiteral("Отменён резерв сегодняшней ночи.");
+        QTest::newRow("seances") << QStringLiteral("Seances") << QStringLiteral("DELETE")
+                                 << QStringLiteral("Отменён сеанс.");
+        QTest::newRow("tonight's reserves") << QStringLiteral("NightReserves") << QStringLiteral("DELETE")
+                                            << QStringLiteral("Отменён резерв сегодняшней ночи.");
+        QTest::newRow("seances ended") << QStringLiteral("Seances") << QStringLiteral("UPDATE")
+                                       << QStringLiteral("Завершён сеанс.");
     }
 
+    // The second of three computers is refused: the first keeps what was done, the rest nothing, and
+    // the one box comes once the refused computer's transaction has ended.
     void cancelStopsAtARefusedDelete()
     {
         QFETCH(QString, table);
+        QFETCH(QString, event);
         QFETCH(QString, line);
         const bool seances = table == QStringLiteral("Seances");
+        const bool ending = event == QStringLiteral("UPDATE");
         QList<qint32> codes;
         for (qint32 num : {1, 2, 3}) {
             if (seances) {
@@ -319,26 +327,30 @@ private slots:
                 QVERIFY2(PaySeance(0, codes.last(), At(5, 12, 0), 0, 300, err), qPrintable(err));
             }
         }
-        QVERIFY(Db().AddRefusal(table, QStringLiteral("DELETE"), QStringLiteral("OLD.Computer = %1").arg(Code(2))));
+        QVERIFY(Db().AddRefusal(table, event, QStringLiteral("OLD.Computer = %1").arg(Code(2))));
         StartPanel({});
         ConfirmSelection({2, 3});
         AnswerBoxes();
         if (seances) {
-            m_panel->Commands().BreakStopSeance(1, true);
+            m_panel->Commands().BreakStopSeance(1, !ending);
         } else {
             m_panel->Commands().BreakReserveNight(1);
         }
-        const auto boxes = MessageBox::TakeRecords();
+        const QStringList boxes = Boxes();
         QCOMPARE(boxes.size(), 1);
-        QVERIFY(!boxes.first().Text.isEmpty());
-        QVERIFY(!Db().Record(table, codes[0]));
+        QVERIFY(!boxes.first().isEmpty());
+        QCOMPARE(!Db().Record(table, codes[0]), !ending);
         QVERIFY(Db().Record(table, codes[1]));
         QVERIFY(Db().Record(table, codes[2]));
+        if (ending) {
+            QCOMPARE(SeanceEnd(codes[0]), Now);
+            QCOMPARE(SeanceEnd(codes[1]), At(5, 15, 0));
+        }
         QCOMPARE(History(1), QStringList{line});
         QVERIFY(History(2).isEmpty());
         QVERIFY(History(3).isEmpty());
         // The payments went with the first one only.
-        QCOMPARE(Count(QStringLiteral("SeancePays")), 2);
+        QCOMPARE(Count(QStringLiteral("SeancePays")), ending ? 3 : 2);
     }
 
     void moveKeepsTheTraffic()
