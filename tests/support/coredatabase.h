@@ -65,6 +65,12 @@ public:
         return true;
     }
 
+    // The data source of the run's engine: the SQLite file's path, or the PostgreSQL data source.
+    const QString &DataSource() const
+    {
+        return m_database.DataSource();
+    }
+
     std::shared_ptr<Rollstrake::Table> Table(const QString &Name) const
     {
         return m_root->Tables()->Item(Name);
