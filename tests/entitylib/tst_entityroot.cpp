@@ -1,13 +1,11 @@
 // Starting the library on the engine of this run: opening, messages, the schema in the database.
 #include "connection.h"
 #include "datafolder.h"
-#include "dbforwarder.h"
 #include "entitylib.h"
 #include "testdatabase.h"
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QScopeGuard>
 #include <QTest>
 
 using namespace Rollstrake;
@@ -118,87 +116,6 @@ private slots:
               backMs,
               Rounds,
               qPrintable(told.first().simplified()));
-    }
-
-    void comesBackThroughAHostThatWentAway_data()
-    {
-        QTest::addColumn<QString>("away");
-        QTest::newRow("silent host") << QStringLiteral("silent");
-        QTest::newRow("host that resets") << QStringLiteral("reset");
-    }
-
-    // The server's host went away under the library: the connection was reset, and the host then took
-    // new connections and never answered, or reset each one. However many tries the back-off makes,
-    // none holds the caller up longer than an operator's short wait, and the connection comes back
-    // once the host passes traffic again.
-    void comesBackThroughAHostThatWentAway()
-    {
-        QFETCH(QString, away);
-        if (!TestDatabase::IsOdbc()) {
-            QSKIP("an embedded database file has no host");
-        }
-        TestDatabase database;
-        QVERIFY2(database.IsReady(), qPrintable(database.Error()));
-        DbForwarder forwarder;
-        QString error;
-        QVERIFY2(forwarder.IsReady(error), qPrintable(error));
-        const QByteArray runIni = qgetenv("ODBCINI");
-        const auto restoreIni = qScopeGuard([&runIni] { qputenv("ODBCINI", runIni); });
-        const QString source = forwarder.DataSource(database.FolderPath(), error);
-        QVERIFY2(!source.isEmpty(), qPrintable(error));
-        auto root = Root::Create();
-        QVERIFY2(root->Start(source, WriteFile(database, SmallSchema), error, database.UserName(), database.Password()),
-                 qPrintable(error));
-        QStringList told;
-        Root::SetConnectionStateHandler([&told](bool Lost, const QString &) {
-            told.append(Lost ? QStringLiteral("lost") : QStringLiteral("back"));
-        });
-        const auto config = root->Tables()->Item(QStringLiteral("Config"));
-        auto record = config->GetNewRecord();
-        record->DBFields()->Item(QStringLiteral("FieldName"))->SetValue(QStringLiteral("kept"));
-        QVERIFY2(record->Update(error), qPrintable(error));
-        const auto count = [&config](QString &Error) {
-            const auto all = config->GetDBRecords(nullptr, Error);
-            return all ? all->Count() : -1;
-        };
-        forwarder.SetMode(DbForwarder::Mode::Reset);
-        QCOMPARE(count(error), -1);
-        QVERIFY(Root::IsConnectionLost());
-        forwarder.SetMode(away == QStringLiteral("silent") ? DbForwarder::Mode::Silent : DbForwarder::Mode::Reset);
-        // The background's tries and an operator's, until the host has been tried four times more.
-        const int before = forwarder.Accepted();
-        qint64 longestBackground = 0;
-        qint64 longestOperator = 0;
-        int operatorTries = 0;
-        bool cameBack = false;
-        QElapsedTimer call;
-        QVERIFY(QTest::qWaitFor(
-            [&] {
-                call.start();
-                cameBack = Root::Reconnect(false, error) || cameBack;
-                longestBackground = qMax(longestBackground, call.elapsed());
-                call.start();
-                cameBack = Root::Reconnect(true, error) || cameBack;
-                longestOperator = qMax(longestOperator, call.elapsed());
-                ++operatorTries;
-                return forwarder.Accepted() >= before + 4;
-            },
-            60000));
-        QVERIFY(!cameBack);
-        QVERIFY(!error.isEmpty());
-        QCOMPARE(told, QStringList{QStringLiteral("lost")});
-        forwarder.SetMode(DbForwarder::Mode::Pass);
-        QVERIFY2(QTest::qWaitFor([&] { return Root::Reconnect(false, error); }, 60000), qPrintable(error));
-        QCOMPARE(told, (QStringList{QStringLiteral("lost"), QStringLiteral("back")}));
-        QCOMPARE(count(error), 1);
-        qInfo("%s host: %d tries reached it; the longest call %lld ms in the background, %lld ms of %d an operator's",
-              qPrintable(away),
-              forwarder.Accepted() - before,
-              longestBackground,
-              longestOperator,
-              operatorTries);
-        QVERIFY2(longestBackground < 1000 && longestOperator < 1000,
-                 qPrintable(QStringLiteral("%1 ms, %2 ms").arg(longestBackground).arg(longestOperator)));
     }
 
     void startsAndRefusesSecondStart()

@@ -196,7 +196,8 @@ private slots:
     void firstViewAndWindow();
     void functionKeysSwitchViews();
     void databaseAwayKeepsTheView();
-    void silentDatabaseHostKeepsTheClientPortAnswering();
+    void databaseHostAwayKeepsTheClientPortAnswering_data();
+    void databaseHostAwayKeepsTheClientPortAnswering();
     void refusedChangeKeepsTheTab();
     void applyButtonAndF10();
     void refusedCloseKeepsRunning();
@@ -332,11 +333,20 @@ void TestMainForm::databaseAwayKeepsTheView()
     QCOMPARE(MessageBox::TakeRecords().size(), 0);
 }
 
-// The database's host goes silent under the running window: every state report a club computer sends
-// meanwhile is answered within a second, an operator's action is told at once that the database is
-// away, and the connection comes back once the host passes traffic again.
-void TestMainForm::silentDatabaseHostKeepsTheClientPortAnswering()
+void TestMainForm::databaseHostAwayKeepsTheClientPortAnswering_data()
 {
+    QTest::addColumn<bool>("silent");
+    QTest::newRow("a silent host") << true;
+    QTest::newRow("a host that resets") << false;
+}
+
+// The database's host goes away under the running window: the connection is reset, and the host then
+// takes new connections and never answers, or resets each one. Every state report a club computer
+// sends meanwhile is answered within a second, an operator's action is told at once that the
+// database is away, and the connection comes back once the host passes traffic again.
+void TestMainForm::databaseHostAwayKeepsTheClientPortAnswering()
+{
+    QFETCH(bool, silent);
     if (!TestDatabase::IsOdbc()) {
         QSKIP("an embedded database file has no host");
     }
@@ -366,7 +376,7 @@ void TestMainForm::silentDatabaseHostKeepsTheClientPortAnswering()
     Reporter reporter(club, quint16(m_window->Control()->GetListenerPort()));
     QTRY_VERIFY(reporter.Answered() > 0);
     forwarder.SetMode(DbForwarder::Mode::Reset);
-    forwarder.SetMode(DbForwarder::Mode::Silent);
+    forwarder.SetMode(silent ? DbForwarder::Mode::Silent : DbForwarder::Mode::Reset);
     const int before = forwarder.Accepted();
     QTRY_VERIFY(Rollstrake::Root::IsConnectionLost());
     qint64 longest[4] = {reporter.TakeLongestMs()};
@@ -379,7 +389,7 @@ void TestMainForm::silentDatabaseHostKeepsTheClientPortAnswering()
     const int aroundAction = reporter.Answered();
     QTRY_VERIFY(reporter.Answered() > aroundAction + 1);
     longest[1] = reporter.TakeLongestMs();
-    // Tries of the back-off reach the silent host and get nothing.
+    // Tries of the back-off reach the host and get nothing.
     QTRY_VERIFY_WITH_TIMEOUT(forwarder.Accepted() >= before + 3, 60000);
     QVERIFY(Rollstrake::Root::IsConnectionLost());
     longest[2] = reporter.TakeLongestMs();
@@ -391,7 +401,7 @@ void TestMainForm::silentDatabaseHostKeepsTheClientPortAnswering()
     QTRY_VERIFY(reporter.Stopped());
     longest[3] = reporter.TakeLongestMs();
     qInfo("%d state reports answered; the longest wait %lld ms as the connection was lost, %lld ms around an "
-          "operator's action, %lld ms through %d logins that tried the silent host, %lld ms as it came back",
+          "operator's action, %lld ms through %d logins that tried the host, %lld ms as it came back",
           reporter.Answered(),
           longest[0],
           longest[1],
