@@ -22,8 +22,9 @@ class TrafficLog final : public QObject
 public:
     // Records that wait in memory at most: more than a busy club's day (some 30,000 an hour).
     static constexpr qsizetype MostWaiting = 1000000;
-    // Records written in one transaction at most: a turn stays short when many have waited.
-    static constexpr qsizetype BatchRecords = 500;
+    // Records written in one transaction at most: a turn stays short when many have waited (on a
+    // server some 120 ms for these, each record reading its computer and inserting itself).
+    static constexpr qsizetype BatchRecords = 200;
 
     explicit TrafficLog(QObject *Parent = nullptr);
     ~TrafficLog() override;
