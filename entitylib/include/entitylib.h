@@ -941,8 +941,9 @@ public:
     // The start took the embedded file for a data source name that unixODBC did not know, while
     // ODBCINI or ODBCSYSINI names a configuration that lists other data sources: a misspelt name.
     static bool DataSourceMisnamed();
-    // Receives the text and title of a failed delete (the program shows a message box); without a
-    // handler the text goes to the warning log.
+    // Receives the text and title of a failed delete (the program shows a message box) once the
+    // delete has been rolled back with every transaction around it, so that the box's event loop runs
+    // with none open; without a handler the text goes to the warning log.
     static void SetDeleteErrorHandler(std::function<void(const QString &text, const QString &title)> handler);
     static void ReportDeleteError(const QString &text);
     // Drops the record caches of the started root's tables.
