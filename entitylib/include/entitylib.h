@@ -951,8 +951,9 @@ public:
     // The start took the embedded file for a data source name that unixODBC did not know, while
     // ODBCINI or ODBCSYSINI names a configuration that lists other data sources: a misspelt name.
     static bool DataSourceMisnamed();
-    // Receives the text and title of a failed delete (the program shows a message box); without a
-    // handler the text goes to the warning log.
+    // Receives the text and title of a failed delete (the program shows a message box) once the
+    // delete has been rolled back with every transaction around it, so that the box's event loop runs
+    // with none open; without a handler the text goes to the warning log.
     static void SetDeleteErrorHandler(std::function<void(const QString &text, const QString &title)> handler);
     static void ReportDeleteError(const QString &text);
     // Drops the record caches of the started root's tables.
@@ -961,9 +962,12 @@ public:
     // embedded file is never lost. While it is lost every statement fails with the driver's text.
     static bool IsConnectionLost();
     // Checks the server's connection with a statement that costs it nothing and opens a lost one
-    // again: at once with Force (an operator's action), otherwise only when the back-off since the
-    // last try has passed (1 s, doubled after each failure, up to 16 s). True
-    // unless a lost connection stays lost; false with the driver's text.
+    // again. A login is first tried on a thread of its own, so that a server that does not answer
+    // holds up no one; only once it has got in is the connection opened on the caller's thread (at
+    // once, from the event loop). A try starts when the back-off since the last one has passed (1 s,
+    // doubled after each failure, up to 16 s), or at once with Force (an operator's action), which
+    // also waits half a second at most for its answer. True unless a lost connection stays lost;
+    // false with the driver's text.
     static bool Reconnect(bool Force, QString &ErrString);
     // Told once when the connection is lost, with the driver's text, and once when it is back, with
     // an empty text.
@@ -977,7 +981,8 @@ private:
 
 // All-or-nothing work on the library's connection: rolled back when the guard goes without a
 // successful Commit. Guards nest; only the outermost one reaches the database, and a roll-back of
-// an inner one makes the outer commit fail. A roll-back drops the record caches.
+// an inner one makes the outer commit fail. A roll-back drops the record caches. On an embedded file
+// the outermost one takes the write lock as it begins, so that it waits for another writer.
 class ROLLSTRAKE_EXPORT Transaction
 {
 public:
@@ -986,12 +991,15 @@ public:
     Transaction(const Transaction &) = delete;
     Transaction &operator=(const Transaction &) = delete;
 
-    bool Begin(QString &ErrString);
+    // Whether a transaction is open on the library's connection: work that must not join another's
+    // waits until it has ended.
+    static bool InProgress();
+
+    // LockWaitMs bounds the wait for another writer's lock on an embedded file (-1: the busy time-out
+    // of the connection); a wait that runs out fails the begin.
+    bool Begin(QString &ErrString, int LockWaitMs = -1);
     bool Commit(QString &ErrString);
     void Rollback();
-    // Some guard's transaction is open on the library's connection: what is written now may still
-    // be rolled back.
-    static bool IsOpen();
 
 private:
     bool m_active = false;

@@ -20,9 +20,12 @@ namespace Rollstrake
 namespace
 {
 constexpr int TimeoutSeconds = 300;
-// Opening a lost connection again waits in the window thread: a server that does not answer holds
-// it up no longer than this.
+// Opening a lost connection again waits in the window thread, once a probe has got in: a server that
+// stops answering in between holds it up no longer than this.
 constexpr int ReconnectLoginSeconds = 5;
+// How long an operator's action waits for the probe's answer before it is told that the database is
+// away: a server that is there answers a login well within it.
+constexpr int OperatorWaitMs = 500;
 // The back-off between tries to open a lost connection again: doubled after each failed try.
 constexpr qint64 FirstRetryMs = 1000;
 constexpr qint64 LongestRetryMs = 16000;
@@ -195,15 +198,40 @@ bool Connection::Reconnect(bool Force, QString &ErrString)
     if (!m_lost) {
         return true;
     }
-    if (m_depth > 0 || (!Force && m_sinceTry.isValid() && !m_sinceTry.hasExpired(m_retryMs))) {
+    if (m_depth > 0 || !m_probe) {
         ErrString = m_lostText;
         return false;
     }
-    // The operator's tries leave the back-off of the background ones as it was.
-    if (!Force) {
-        m_sinceTry.start();
-        m_retryMs = m_retryMs == 0 ? FirstRetryMs : qMin(m_retryMs * 2, LongestRetryMs);
+    const bool due = !m_sinceTry.isValid() || m_sinceTry.hasExpired(m_retryMs);
+    if (!m_probe->Running() && (Force || due)) {
+        // The operator's tries leave the back-off of the background ones as it was.
+        if (!Force) {
+            m_sinceTry.start();
+            m_retryMs = m_retryMs == 0 ? FirstRetryMs : qMin(m_retryMs * 2, LongestRetryMs);
+        }
+        m_probe->Start();
     }
+    if (Force) {
+        m_probe->Wait(OperatorWaitMs);
+    }
+    return TakeProbe(ErrString);
+}
+
+bool Connection::TakeProbe(QString &ErrString)
+{
+    const std::optional<LoginProbe::Outcome> outcome = m_probe->Take();
+    if (outcome && !outcome->LoggedIn) {
+        m_lostText = outcome->Text;
+    }
+    if (!outcome || !outcome->LoggedIn) {
+        ErrString = m_lostText;
+        return false;
+    }
+    return LogInAgain(ErrString);
+}
+
+bool Connection::LogInAgain(QString &ErrString)
+{
     // The kept statements belong to the old session.
     m_last = nullptr;
     m_prepared.clear();
@@ -224,6 +252,17 @@ bool Connection::Reconnect(bool Force, QString &ErrString)
         StateHandler()(false, QString());
     }
     return true;
+}
+
+void Connection::ProbeFinished()
+{
+    // Comes from the event loop: whoever waits in it holds no transaction open on a lost connection,
+    // but a transaction begun before the loss is left to end first.
+    if (!m_lost || m_depth > 0) {
+        return;
+    }
+    QString ignored;
+    TakeProbe(ignored);
 }
 
 void Connection::SetStateHandler(std::function<void(bool Lost, const QString &Text)> handler)
@@ -298,6 +337,7 @@ bool Connection::OpenOdbc(const QString &DataBase,
     database.setDatabaseName(DataBase);
     m_userName = UserName;
     m_password = Password;
+    m_probe = std::make_unique<LoginProbe>(DataBase, UserName, Password, [this] { ProbeFinished(); });
     return LogInOdbc(TimeoutSeconds, description);
 }
 
@@ -483,21 +523,42 @@ QSqlQuery *Connection::PreparedQuery(const QString &sql, QString &description)
     return m_last;
 }
 
-bool Connection::BeginTransaction(QString &description)
+bool Connection::BeginTransaction(QString &description, int LockWaitMs)
 {
     if (m_depth == 0) {
-        if (!Ready(description)) {
-            return false;
-        }
-        QSqlDatabase database = Database();
-        if (!database.transaction()) {
-            description = ErrorText(database.lastError());
+        if (!Ready(description) || !BeginOutermost(LockWaitMs, description)) {
             return false;
         }
         m_rollbackOnly = false;
     }
     ++m_depth;
     return true;
+}
+
+bool Connection::BeginOutermost(int LockWaitMs, QString &description)
+{
+    QSqlDatabase database = Database();
+    if (m_dialect != SqlDialect::SQLite) {
+        if (!database.transaction()) {
+            description = ErrorText(database.lastError());
+            return false;
+        }
+        return true;
+    }
+    // A deferred transaction that comes to write after another process wrote the file fails at once
+    // ("database is locked"), whatever the busy time-out; one that takes the write lock at its start
+    // waits for it.
+    const bool shortWait = LockWaitMs >= 0;
+    if (shortWait && !Execute(QStringLiteral("PRAGMA busy_timeout = %1").arg(LockWaitMs), description)) {
+        return false;
+    }
+    const bool begun = Execute(QStringLiteral("BEGIN IMMEDIATE"), description);
+    QString restoreError;
+    if (shortWait
+        && !Execute(QStringLiteral("PRAGMA busy_timeout = %1").arg(TimeoutSeconds * MsPerSecond), restoreError)) {
+        LogWarning(QStringLiteral("Время ожидания блокировки базы данных не восстановлено: ") + restoreError);
+    }
+    return begun;
 }
 
 bool Connection::CommitTransaction(QString &description)
@@ -509,17 +570,18 @@ bool Connection::CommitTransaction(QString &description)
         return true;
     }
     QSqlDatabase database = Database();
+    bool committed = false;
     if (m_rollbackOnly) {
         database.rollback();
         description = QStringLiteral("Транзакция отменена");
-        return false;
-    }
-    if (!database.commit()) {
+    } else if (!database.commit()) {
         description = ErrorText(database.lastError());
         database.rollback();
-        return false;
+    } else {
+        committed = true;
     }
-    return true;
+    EndOutermost(!committed);
+    return committed;
 }
 
 void Connection::RollbackTransaction()
@@ -532,6 +594,34 @@ void Connection::RollbackTransaction()
         return;
     }
     Database().rollback();
+    EndOutermost(true);
+}
+
+bool Connection::InTransaction() const
+{
+    return m_depth > 0;
+}
+
+void Connection::WhenNoTransaction(std::function<void()> Report)
+{
+    if (m_depth == 0) {
+        Report();
+        return;
+    }
+    m_afterTransaction.push_back(std::move(Report));
+}
+
+void Connection::EndOutermost(bool RolledBack)
+{
+    // What a report's event loop reads is what the database holds.
+    if (RolledBack) {
+        Root::ForgetCaches();
+    }
+    // A report may run an event loop that begins transactions of its own; those it adds run in turn.
+    const std::vector<std::function<void()>> reports = std::exchange(m_afterTransaction, {});
+    for (const auto &report : reports) {
+        report();
+    }
 }
 
 bool Connection::IsOdbcDataSource(const QString &name, QString *Driver)

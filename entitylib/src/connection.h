@@ -1,5 +1,6 @@
 #pragma once
 
+#include "loginprobe.h"
 #include "sqldialect.h"
 
 #include <QElapsedTimer>
@@ -10,7 +11,9 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <unordered_map>
+#include <vector>
 
 namespace Rollstrake
 {
@@ -65,22 +68,25 @@ public:
     bool IsLost() const;
     // False with the driver's text while the connection is lost.
     bool Ready(QString &description) const;
-    // Checks a server's connection with a statement that costs it nothing, and opens a lost one
-    // again, at most once per back-off period unless Force; true when the connection is open. Never
-    // inside a transaction: the failure that ended it has already been returned to the one who wrote.
+    // Checks a server's connection with a statement that costs it nothing. A lost one is opened again
+    // on this thread only once a login tried on a thread of its own has got in, so that a server that
+    // does not answer never holds this thread up: a try starts at most once per back-off period, or at
+    // once with Force, which also waits a moment for the try's answer. A try that gets in opens the
+    // connection from the event loop at once. True when the connection is open. Never inside a
+    // transaction: the failure that ended it has already been returned to the one who wrote.
     bool Reconnect(bool Force, QString &ErrString);
     // Told when the connection is lost (with the driver's text) and when it is back (empty text).
     static void SetStateHandler(std::function<void(bool Lost, const QString &Text)> handler);
 
-    // Nested transactions: only the outermost level reaches the database.
-    bool BeginTransaction(QString &description);
+    // Nested transactions: only the outermost level reaches the database. An embedded file's takes
+    // the write lock at its start, waiting for another writer up to LockWaitMs (-1: the busy time-out).
+    bool BeginTransaction(QString &description, int LockWaitMs = -1);
     bool CommitTransaction(QString &description);
     void RollbackTransaction();
-
-    bool InTransaction() const
-    {
-        return m_depth > 0;
-    }
+    bool InTransaction() const;
+    // Runs Report at once outside a transaction, else once the outermost one has ended: a box that
+    // it shows then runs its event loop with nothing held open.
+    void WhenNoTransaction(std::function<void()> Report);
 
     // Whether unixODBC knows this data source name; Driver receives the driver it names.
     static bool IsOdbcDataSource(const QString &name, QString *Driver = nullptr);
@@ -108,6 +114,13 @@ private:
     bool OpenOdbc(const QString &DataBase, const QString &UserName, const QString &Password, QString &description);
     // Logs in to the ODBC data source already named, waiting LoginSeconds at most.
     bool LogInOdbc(int LoginSeconds, QString &description);
+    // The outcome of the last login probe: the connection opened again once it got in; false with the
+    // driver's text otherwise, or while no outcome is there.
+    bool TakeProbe(QString &ErrString);
+    bool LogInAgain(QString &ErrString);
+    void ProbeFinished();
+    bool BeginOutermost(int LockWaitMs, QString &description);
+    void EndOutermost(bool RolledBack);
     // The driver's own word that its connection is dead.
     bool DriverSaysDead() const;
     void NoteFailure(const QSqlError &error);
@@ -136,5 +149,9 @@ private:
     // The back-off: the next try waits m_retryMs after the last one.
     QElapsedTimer m_sinceTry;
     qint64 m_retryMs = 0;
+    // Reports waiting for the outermost transaction to end.
+    std::vector<std::function<void()>> m_afterTransaction;
+    // A server's login tried off this thread; none for an embedded file.
+    std::unique_ptr<LoginProbe> m_probe;
 };
 } // namespace Rollstrake

@@ -229,8 +229,10 @@ bool Table::RemoveRecord(qint32 Code, bool DeleteCascade, QString &ErrString)
     }
     QString description;
     if (!Connection::Current()->Execute(GetDeleteSQL(Code), description)) {
-        Root::ReportDeleteError(QStringLiteral("Ошибка удаления записи из таблицы '") + m_name + QStringLiteral("': ")
-                                + description);
+        // Shown once the delete is rolled back, with the transactions around it.
+        const QString text =
+            QStringLiteral("Ошибка удаления записи из таблицы '") + m_name + QStringLiteral("': ") + description;
+        Connection::Current()->WhenNoTransaction([text] { Root::ReportDeleteError(text); });
         return false;
     }
     ForgetCachedRecord(Code);

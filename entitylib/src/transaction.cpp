@@ -8,7 +8,12 @@ Transaction::~Transaction()
     Rollback();
 }
 
-bool Transaction::Begin(QString &ErrString)
+bool Transaction::InProgress()
+{
+    return Connection::Current() != nullptr && Connection::Current()->InTransaction();
+}
+
+bool Transaction::Begin(QString &ErrString, int LockWaitMs)
 {
     Connection *connection = Connection::Current();
     if (connection != nullptr && !connection->Ready(ErrString)) {
@@ -18,7 +23,7 @@ bool Transaction::Begin(QString &ErrString)
         ErrString = QStringLiteral("Нет соединения с базой данных!");
         return false;
     }
-    m_active = connection->BeginTransaction(ErrString);
+    m_active = connection->BeginTransaction(ErrString, LockWaitMs);
     return m_active;
 }
 
@@ -33,12 +38,6 @@ bool Transaction::Commit(QString &ErrString)
         return false;
     }
     return true;
-}
-
-bool Transaction::IsOpen()
-{
-    const Connection *connection = Connection::Current();
-    return connection != nullptr && connection->InTransaction();
 }
 
 void Transaction::Rollback()

@@ -1,10 +1,9 @@
 #pragma once
 
-#include <QDateTime>
-#include <QList>
+#include "core/trafficlog.h"
+
 #include <QObject>
 #include <QString>
-#include <QTimer>
 
 #include <memory>
 
@@ -50,20 +49,16 @@ public:
     void ReceivedData(const QString &ClientIP, qint32 Length, bool &Cancel);
 
     // Adds a Traffic record for a requested URL (nothing for an empty URL). The records of one turn
-    // of the event loop are written together at its end, or by FlushTraffic.
+    // of the event loop are written together at its end, in a transaction of their own; those the
+    // database does not take wait and are tried again (trafficlog.h).
     void LogTraffic(qint32 ComputerNum, const QString &URL);
+    // Writes the records that wait, as far as the database takes them; what is left is logged with its
+    // figures and given up. For the program's end.
     void FlushTraffic();
+    // Traffic records not yet written to the database.
+    qsizetype WaitingTraffic() const;
 
 private:
-    struct TrafficRecord
-    {
-        qint32 ComputerNum = 0;
-        qint32 Computer = 0;
-        QDateTime AccessTime;
-        QString URL;
-    };
-
-    static bool SaveTraffic(const QList<TrafficRecord> &Records, QString &ErrString);
     // Whether the computer Num (0: none) at ClientIP may use the internet now; if not, the main log
     // is told why.
     bool MayUseInternet(qint32 Num, const QString &ClientIP);
@@ -75,6 +70,5 @@ private:
     qint32 m_onlinePollTicks = 0;
     qint32 m_offlinePollTicks = 0;
     bool m_polling = false;
-    QList<TrafficRecord> m_traffic;
-    QTimer m_trafficFlush;
+    TrafficLog m_traffic;
 };

@@ -126,7 +126,7 @@ bool FollowClockMove(QString &ErrString, qint64 *Carried)
     }
     // What is written now may be rolled back with the move's own writes; a holder's moment is older
     // than the move.
-    if (Holds() > 0 || Rollstrake::Transaction::IsOpen()) {
+    if (Holds() > 0 || Rollstrake::Transaction::InProgress()) {
         return true;
     }
     const QDateTime now = Clock::Now();

@@ -22,7 +22,15 @@ struct ComputerCodeCache
     bool Filled = false;
     QHash<qint32, qint32> Codes;
     QHash<QString, qint32> NumsByIP;
+    // Addresses of no computer, asked for since the cache was filled: a stranger's every request is
+    // not a read of the whole table. Forgotten with the cache, when the computers change.
+    QSet<QString> Unknown;
+    // The change count of "Computers" that the cache was filled at.
+    quint64 Changes = 0;
 };
+
+// Enough for every address of a club's network; a stranger past it costs a read again.
+constexpr qsizetype MostUnknown = 4096;
 
 ComputerCodeCache &Cache()
 {
@@ -30,15 +38,23 @@ ComputerCodeCache &Cache()
     return cache;
 }
 
-// Left unfilled on a failure, with its text in ErrString, so the next lookup reads again.
+quint64 ComputerChanges()
+{
+    QString ignored;
+    const auto table = DBTable(ComputersTable, ignored);
+    return table ? table->ChangeCount() : 0;
+}
+
+// Replaced only by a read that succeeded: while "Computers" cannot be read, the computers known stay
+// known. A failure leaves its text in ErrString.
 void RebuildCache(QString &ErrString)
 {
-    ComputerCodeCache &cache = Cache();
-    cache = ComputerCodeCache();
+    const quint64 changes = ComputerChanges();
     const auto records = AllRecords(ComputersTable, ErrString);
     if (!records) {
         return;
     }
+    ComputerCodeCache cache;
     for (const auto &record : *records) {
         // The first record of a number, and of an address, wins.
         const qint32 num = IntValue(*record, QStringLiteral("Num"));
@@ -51,6 +67,16 @@ void RebuildCache(QString &ErrString)
         }
     }
     cache.Filled = true;
+    cache.Changes = changes;
+    Cache() = std::move(cache);
+}
+
+// Whether an address the cache does not hold is looked for again: not while it is known to be no
+// computer's and the computers have not changed since.
+bool MustReadFor(const QString &IP)
+{
+    const ComputerCodeCache &cache = Cache();
+    return !cache.Filled || !cache.Unknown.contains(IP) || cache.Changes != ComputerChanges();
 }
 
 // The first seance of the computer that has not ended at Moment and, with Begun, has begun by then.
@@ -121,19 +147,32 @@ qint32 GetFreeComputerNum()
 
 qint32 GetComputerNumByIP(const QString &IP)
 {
-    QString err;
-    // An address not in the cache is read again, so a computer added meanwhile is found: only an
-    // unknown address costs a read.
-    if (!Cache().Filled || !Cache().NumsByIP.contains(IP)) {
-        RebuildCache(err);
+    ComputerCodeCache &cache = Cache();
+    if (cache.Filled) {
+        const auto found = cache.NumsByIP.constFind(IP);
+        if (found != cache.NumsByIP.constEnd()) {
+            return found.value();
+        }
     }
+    if (!MustReadFor(IP)) {
+        return 0;
+    }
+    // An address not in the cache is read again, so a computer added meanwhile is found.
+    QString err;
+    RebuildCache(err);
     if (!err.isEmpty()) {
         ShowWarning(QStringLiteral("GetComputerNumByIP: Ошибка поиска компьютера по IP-адресу '") + IP
                         + QStringLiteral("': ") + err,
                     Logger::KindError,
                     false);
     }
-    return Cache().NumsByIP.value(IP, 0);
+    const qint32 num = Cache().NumsByIP.value(IP, 0);
+    // Remembered whether the read told or failed: either way it is no computer known now, and a
+    // failed read is not tried again for every request while the database is away.
+    if (num == 0 && Cache().Unknown.size() < MostUnknown) {
+        Cache().Unknown.insert(IP);
+    }
+    return num;
 }
 
 QString GetComputerIPByNum(qint32 Num)

@@ -6,8 +6,9 @@
 // The connection to the database server as the program meets it. A lost connection is logged once,
 // with the driver's text, and again when it is back. Meanwhile background work (the tiles' refresh)
 // tries to open it again no oftener than the library's back-off, and every operator action tries at
-// once and, while the database stays away, says so in one box instead of going on. An embedded
-// database file is never away.
+// once and, while the database stays away, says so in one box instead of going on. A try logs in on a
+// thread of its own first, so that a server that does not answer holds the window up no longer than
+// an operator's half-second wait for it. An embedded database file is never away.
 class DatabaseLink final : public QObject
 {
     Q_OBJECT
@@ -19,8 +20,9 @@ public:
     static void Watch();
     // Background work: true when the database can be used, after a try when the back-off allows one.
     static bool AtHand();
-    // An operator's action: true when the database can be used, after a try at once; otherwise the
-    // box (and its log line) says that the database is away, with the driver's text.
+    // An operator's action: true when the database can be used, after a try at once (waited for half
+    // a second at most); otherwise the box (and its log line) says that the database is away, with the
+    // driver's text.
     static bool ForOperator();
     // The text of that box.
     static QString AwayText(const QString &DriverText);

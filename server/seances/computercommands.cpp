@@ -151,25 +151,35 @@ bool ComputerCommands::EndSeance(qint32 Num, const QDateTime &Moment, bool IsBre
         ShowFailure(err);
         return err.isEmpty();
     }
-    Rollstrake::Transaction transaction;
-    bool done = transaction.Begin(err);
-    if (IsBreak) {
-        done = done && DeleteSeance(seance->Code(), err) && AddHistory(Num, SeanceCancelledHistoryText(), err);
-    } else {
-        // Never past the seance's own end, which may have come while the confirmation was open.
-        QDateTime end = qMin(Clock::Now(), DateValueOf(*seance, QStringLiteral("EndDate")));
-        qint32 minutes = 0;
-        CompleteSeanceTimes(DateValueOf(*seance, QStringLiteral("BeginDate")), end, minutes);
-        SetFieldValue(*seance, QStringLiteral("EndDate"), end);
-        SetFieldValue(*seance, QStringLiteral("Duration"), minutes);
-        done = done && seance->Update(err) && AddHistory(Num, SeanceEndedHistoryText(), err);
-    }
-    if (!done || !transaction.Commit(err)) {
+    if (!EndSeanceRecord(Num, seance, IsBreak, err)) {
         ShowFailure(err);
         return false;
     }
     RefreshTiles({Num}, IsBreak ? smNone : smTimes);
     return true;
+}
+
+bool ComputerCommands::EndSeanceRecord(qint32 Num,
+                                       const std::shared_ptr<Rollstrake::DBRecord> &Seance,
+                                       bool IsBreak,
+                                       QString &ErrString)
+{
+    Rollstrake::Transaction transaction;
+    if (!transaction.Begin(ErrString)) {
+        return false;
+    }
+    if (IsBreak) {
+        return DeleteSeance(Seance->Code(), ErrString) && AddHistory(Num, SeanceCancelledHistoryText(), ErrString)
+               && transaction.Commit(ErrString);
+    }
+    // Never past the seance's own end, which may have come while the confirmation was open.
+    QDateTime end = qMin(Clock::Now(), DateValueOf(*Seance, QStringLiteral("EndDate")));
+    qint32 minutes = 0;
+    CompleteSeanceTimes(DateValueOf(*Seance, QStringLiteral("BeginDate")), end, minutes);
+    SetFieldValue(*Seance, QStringLiteral("EndDate"), end);
+    SetFieldValue(*Seance, QStringLiteral("Duration"), minutes);
+    return Seance->Update(ErrString) && AddHistory(Num, SeanceEndedHistoryText(), ErrString)
+           && transaction.Commit(ErrString);
 }
 
 void ComputerCommands::RebootShutdown(qint32 Index, bool IsShutdown)
@@ -224,17 +234,21 @@ bool ComputerCommands::CancelReserve(qint32 Num, const QDateTime &Moment)
         return true;
     }
     QString err;
-    Rollstrake::Transaction transaction;
-    const auto reserves = DBTable(QStringLiteral("NightReserves"), err);
-    // Its payments go with it.
-    const bool done = reserves && transaction.Begin(err) && reserves->Remove(reserve->Code(), true, err)
-                      && AddHistory(Num, NightReserveCancelledHistoryText(), err) && transaction.Commit(err);
-    if (!done) {
+    if (!RemoveReserve(Num, reserve->Code(), err)) {
         ShowFailure(err);
         return false;
     }
     RefreshTiles({Num}, smNone);
     return true;
+}
+
+bool ComputerCommands::RemoveReserve(qint32 Num, qint32 Reserve, QString &ErrString)
+{
+    const auto reserves = DBTable(QStringLiteral("NightReserves"), ErrString);
+    Rollstrake::Transaction transaction;
+    // Its payments go with it.
+    return reserves && transaction.Begin(ErrString) && reserves->Remove(Reserve, true, ErrString)
+           && AddHistory(Num, NightReserveCancelledHistoryText(), ErrString) && transaction.Commit(ErrString);
 }
 
 void ComputerCommands::StartReservedNight(qint32 Index)
@@ -330,6 +344,6 @@ void ComputerCommands::RefreshTiles(const QList<qint32> &Computers, qint32 Mark)
 void ComputerCommands::ShowFailure(const QString &ErrString)
 {
     if (!ErrString.isEmpty()) {
-        SeanceDialogs::ShowFailure(&m_panel, ErrString);
+        SeanceDialogs::ShowError(&m_panel, ErrString);
     }
 }

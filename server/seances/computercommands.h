@@ -12,6 +12,11 @@ class ComputerControl;
 class ComputersFrame;
 class SeanceData;
 
+namespace Rollstrake
+{
+class DBRecord;
+}
+
 // The operator's commands on computers: the ten requests of the tiles' menus and the panel's "shut
 // down all". Each works on a set: it offers every computer, enables those the action is allowed on
 // at the moment the request arrived, pre-selects the clicked one when allowed, and once the dialog
@@ -75,6 +80,11 @@ private:
     // One computer of "end or cancel seances" and of "cancel tonight's reserves"; false stops the command.
     bool EndSeance(qint32 Num, const QDateTime &Moment, bool IsBreak);
     bool CancelReserve(qint32 Num, const QDateTime &Moment);
+    // Their writes, each in one transaction that has ended when they return: a failure's box is
+    // shown after it, never while it is open.
+    static bool
+    EndSeanceRecord(qint32 Num, const std::shared_ptr<Rollstrake::DBRecord> &Seance, bool IsBreak, QString &ErrString);
+    static bool RemoveReserve(qint32 Num, qint32 Reserve, QString &ErrString);
     // The box of a failure; nothing when the library has shown its own (a refused delete).
     void ShowFailure(const QString &ErrString);
 

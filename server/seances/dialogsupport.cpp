@@ -51,23 +51,16 @@ void SetUpRequiredDay(Date *Input)
 
 void ShowError(QWidget *Dialog, const QString &Text)
 {
-    MessageBox::Critical(Dialog, QStringLiteral("Внимание!"), Text);
-}
-
-void ShowMissing(QWidget *Dialog, const QString &Text)
-{
-    // Back already at the try: the list was empty for the loss alone, and the operator asks again.
+    // Whatever failed while the connection is lost failed for the loss: the one box that says the
+    // database is away, not the driver's words as a read or write met them. Back already at the try,
+    // the operator asks again.
     if (Rollstrake::Root::IsConnectionLost()) {
         DatabaseLink::ForOperator();
         return;
     }
-    ShowError(Dialog, Text);
-}
-
-void ShowFailure(QWidget *Dialog, const QString &Text)
-{
-    MainLog().Log(Text, Logger::KindError);
-    ShowError(Dialog, Text);
+    // Logged too, on one line: the box may be answered by no one.
+    MainLog().Log(Text.simplified(), Logger::KindError);
+    MessageBox::Critical(Dialog, QStringLiteral("Внимание!"), Text);
 }
 
 QList<qint32> SelectedComputers(const CompButtons &Buttons)

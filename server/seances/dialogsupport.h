@@ -34,13 +34,10 @@ qint32 RoundedUpRoubles(Currency Value);
 // A day input that always holds a day, given as a date-time at 00:00:00 (a seance's end, a night).
 void SetUpRequiredDay(Date *Input);
 
-// The dialogs' error box: Text with the critical icon, one OK button and the title "Внимание!".
+// The dialogs' error box: Text with the critical icon, one OK button and the title "Внимание!", also
+// written to the main log. While the connection to the database is lost, whatever failed failed for
+// the loss: the box that says that the database is away comes instead.
 void ShowError(QWidget *Dialog, const QString &Text);
-// The box of a list found empty: Text, or, when the empty list comes from a lost connection, the
-// box that says the database is away.
-void ShowMissing(QWidget *Dialog, const QString &Text);
-// The box of a failed read or write, also written to the main log.
-void ShowFailure(QWidget *Dialog, const QString &Text);
 
 // The numbers of the entries that are selected and enabled, in the collection's order.
 QList<qint32> SelectedComputers(const CompButtons &Buttons);

@@ -88,14 +88,14 @@ bool frmAddSeance::Start(const std::shared_ptr<CompButtons> &Buttons, QList<qint
         FillDesktopsCombo(m_ui->DesktopsList, false);
     }
     if (m_ui->DesktopsList->count() == 0) {
-        SeanceDialogs::ShowMissing(this, QStringLiteral("Рабочие столы отсутствуют!"));
+        SeanceDialogs::ShowError(this, QStringLiteral("Рабочие столы отсутствуют!"));
         return false;
     }
     {
         // The rate in force is chosen below; the list's first rate is no choice to react to.
         const QSignalBlocker blocker(m_ui->Rates);
         if (!m_ui->Rates->FillRatesList()) {
-            SeanceDialogs::ShowMissing(this, QStringLiteral("Тарифы отсутствуют!"));
+            SeanceDialogs::ShowError(this, QStringLiteral("Тарифы отсутствуют!"));
             return false;
         }
     }
@@ -235,7 +235,8 @@ void frmAddSeance::OnRateClick()
 
 void frmAddSeance::OnApply()
 {
-    // The connection may have been lost while the dialog was open: the calculation reads rates.
+    // Pressed while the database is away: the one box that says so, and the dialog keeps what was
+    // chosen and typed (nothing is read or calculated again).
     if (!DatabaseLink::ForOperator()) {
         return;
     }
@@ -271,8 +272,11 @@ void frmAddSeance::OnApply()
         accept();
         return;
     }
-    // The rest are shown at the same seance each; a price typed for all would be shared anew.
-    RecalcSeance(Clock::Now(), m_mode == RecalcMode::Price ? RecalcMode::Duration : RecalcMode::Remembered);
+    // The rest are shown at the same seance each; a price typed for all would be shared anew. Lost
+    // meanwhile, the connection has had its box: the values stay as they were.
+    if (!Rollstrake::Root::IsConnectionLost()) {
+        RecalcSeance(Clock::Now(), m_mode == RecalcMode::Price ? RecalcMode::Duration : RecalcMode::Remembered);
+    }
 }
 
 bool frmAddSeance::WriteComputer(qint32 ComputerNum, const QDateTime &Now, qint32 Card, QString &ErrString)

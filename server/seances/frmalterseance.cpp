@@ -7,12 +7,14 @@
 #include "controls/focusvalidator.h"
 #include "core/compbuttons.h"
 #include "core/computerlookups.h"
+#include "core/databaselink.h"
 #include "core/dbvalues.h"
 #include "core/history.h"
 #include "core/historytexts.h"
 #include "core/payments.h"
 #include "core/rates.h"
 #include "core/seancearithmetic.h"
+#include "entitylib.h"
 #include "seances/dialogsupport.h"
 #include "seances/payandwrite.h"
 #include "seances/selectcomputers.h"
@@ -264,6 +266,11 @@ void frmAlterSeance::OnActiveSumClick()
 
 void frmAlterSeance::OnApply()
 {
+    // Pressed while the database is away: the one box that says so, and the dialog keeps what was
+    // chosen and typed (nothing is read or calculated again).
+    if (!DatabaseLink::ForOperator()) {
+        return;
+    }
     // Money or minutes being typed are taken and recalculated first.
     if (!FocusValidator::ValidateFocusWidget()) {
         return;
@@ -284,8 +291,11 @@ void frmAlterSeance::OnApply()
         accept();
         return;
     }
-    // The difference shown is now the rest's.
-    RecalcSeance(Clock::Now(), true);
+    // The difference shown is now the rest's. Lost meanwhile, the connection has had its box: the
+    // values stay as they were.
+    if (!Rollstrake::Root::IsConnectionLost()) {
+        RecalcSeance(Clock::Now(), true);
+    }
 }
 
 bool frmAlterSeance::WriteComputer(qint32 ComputerNum, const QDateTime &Now, qint32 Card, QString &ErrString) const

@@ -6,6 +6,7 @@
 #include "controls/focusvalidator.h"
 #include "core/compbuttons.h"
 #include "core/computerlookups.h"
+#include "core/databaselink.h"
 #include "core/dbvalues.h"
 #include "core/history.h"
 #include "core/historytexts.h"
@@ -160,6 +161,11 @@ void frmEditSeancePrefs::RecalcPriceDifference(const QDateTime &Moment)
 
 void frmEditSeancePrefs::OnApply()
 {
+    // Pressed while the database is away: the one box that says so, and the dialog keeps what was
+    // chosen and typed (nothing is read or calculated again).
+    if (!DatabaseLink::ForOperator()) {
+        return;
+    }
     if (!FocusValidator::ValidateFocusWidget()) {
         return;
     }

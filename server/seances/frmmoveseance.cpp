@@ -5,6 +5,7 @@
 #include "clock.h"
 #include "core/compbuttons.h"
 #include "core/computerlookups.h"
+#include "core/databaselink.h"
 #include "core/dbvalues.h"
 #include "seances/dialogsupport.h"
 #include "seances/selectcomputers.h"
@@ -43,6 +44,11 @@ void frmMoveSeance::MarkComputers(const QDateTime &Moment)
 
 void frmMoveSeance::OnApply()
 {
+    // Pressed while the database is away: the one box that says so, and the dialog keeps what was
+    // chosen and typed (nothing is read or calculated again).
+    if (!DatabaseLink::ForOperator()) {
+        return;
+    }
     // A computer that started a seance meanwhile is no longer a choice.
     MarkComputers(Clock::Now());
     const qint32 target = m_ui->ComputersGrid->Value();

@@ -4,6 +4,7 @@
 
 #include "clock.h"
 #include "controls/focusvalidator.h"
+#include "core/databaselink.h"
 #include "core/dbvalues.h"
 #include "core/payments.h"
 #include "core/settingsstore.h"
@@ -100,6 +101,11 @@ void frmPayment::RecalcSums()
 
 void frmPayment::OnApply()
 {
+    // Pressed while the database is away: the one box that says so, and the dialog keeps what was
+    // chosen and typed (nothing is read or calculated again).
+    if (!DatabaseLink::ForOperator()) {
+        return;
+    }
     // The barcode typed is looked up as it is left; a key that applies leaves it without that.
     if (!FocusValidator::ValidateFocusWidget()) {
         return;

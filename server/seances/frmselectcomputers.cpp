@@ -2,7 +2,8 @@
 
 #include "ui_frmselectcomputers.h"
 
-#include "core/widgets/messagebox.h"
+#include "core/databaselink.h"
+#include "seances/dialogsupport.h"
 
 frmSelectComputers::frmSelectComputers(QWidget *parent)
     : QDialog(parent)
@@ -26,8 +27,13 @@ bool frmSelectComputers::Start(const QString &Caption, const std::shared_ptr<Com
 
 void frmSelectComputers::OnApply()
 {
+    // Pressed while the database is away: the one box that says so, and the dialog keeps what was
+    // chosen and typed (nothing is read or calculated again).
+    if (!DatabaseLink::ForOperator()) {
+        return;
+    }
     if (m_ui->ComputersGrid->GetSelectedCount() == 0) {
-        MessageBox::Critical(this, QStringLiteral("Внимание!"), QStringLiteral("Не выбран ни один компьютер!"));
+        SeanceDialogs::ShowError(this, QStringLiteral("Не выбран ни один компьютер!"));
         return;
     }
     accept();

@@ -5,6 +5,7 @@
 #include "clock.h"
 #include "controls/focusvalidator.h"
 #include "core/compbuttons.h"
+#include "core/databaselink.h"
 #include "core/dbvalues.h"
 #include "core/history.h"
 #include "core/historytexts.h"
@@ -100,6 +101,11 @@ void frmStartNightReserve::ShowReserve(const std::shared_ptr<Rollstrake::DBRecor
 
 void frmStartNightReserve::OnApply()
 {
+    // Pressed while the database is away: the one box that says so, and the dialog keeps what was
+    // chosen and typed (nothing is read or calculated again).
+    if (!DatabaseLink::ForOperator()) {
+        return;
+    }
     if (!FocusValidator::ValidateFocusWidget()) {
         return;
     }

@@ -11,6 +11,17 @@
 
 namespace SeanceDialogs
 {
+namespace
+{
+// One computer's writes in one transaction, closed as this returns: a box about its failure comes
+// after it, so that nothing is held open while the box waits.
+bool WriteInTransaction(qint32 Num, qint32 Card, const ComputerWrite &Write, QString &ErrString)
+{
+    Rollstrake::Transaction transaction;
+    return transaction.Begin(ErrString) && Write(Num, Card, ErrString) && transaction.Commit(ErrString);
+}
+} // namespace
+
 bool PayAndWrite(QWidget *Dialog,
                  qint32 Price,
                  const QList<qint32> &Computers,
@@ -35,12 +46,10 @@ bool PayAndWrite(QWidget *Dialog,
     hold->Resume();
     for (qint32 num : Computers) {
         QString err;
-        Rollstrake::Transaction transaction;
-        if (!transaction.Begin(err) || !Write(num, card, err) || !transaction.Commit(err)) {
-            transaction.Rollback();
+        if (!WriteInTransaction(num, card, Write, err)) {
             // The box waits with the tiles running: they must see the seances where the clock is.
             hold.reset();
-            ShowFailure(Dialog, err);
+            ShowError(Dialog, err);
             return false;
         }
         Written.Add(num);

@@ -3,6 +3,7 @@
 #include "ui_frmaddcardpay.h"
 
 #include "controls/focusvalidator.h"
+#include "core/databaselink.h"
 #include "core/errorbox.h"
 #include "seances/dialogsupport.h"
 #include "settings/wholenumber.h"
@@ -45,6 +46,11 @@ bool frmAddCardPay::Start(qint32 &CardCode, qint32 &Sum)
 
 void frmAddCardPay::OnApply()
 {
+    // Pressed while the database is away: the one box that says so, and the dialog keeps what was
+    // typed; what it leads to is written at once.
+    if (!DatabaseLink::ForOperator()) {
+        return;
+    }
     // The barcode typed is looked up as it is left; a key that applies leaves it without that.
     if (!FocusValidator::ValidateFocusWidget()) {
         return;

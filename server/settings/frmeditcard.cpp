@@ -4,6 +4,7 @@
 
 #include "clock.h"
 #include "controls/focusvalidator.h"
+#include "core/databaselink.h"
 #include "core/dbvalues.h"
 #include "core/errorbox.h"
 #include "core/payments.h"
@@ -103,6 +104,11 @@ bool frmEditCard::eventFilter(QObject *Watched, QEvent *Event)
 
 void frmEditCard::OnOK()
 {
+    // Pressed while the database is away: the one box that says so, and the dialog keeps what was
+    // typed; what it leads to is written at once.
+    if (!DatabaseLink::ForOperator()) {
+        return;
+    }
     if (!FocusValidator::ValidateFocusWidget()) {
         return;
     }

@@ -3,6 +3,7 @@
 #include "ui_frmeditcomputer.h"
 
 #include "controls/focusvalidator.h"
+#include "core/databaselink.h"
 #include "core/dbvalues.h"
 #include "core/errorbox.h"
 #include "settings/resolvehostname.h"
@@ -108,6 +109,11 @@ void frmEditComputer::EnableInputs()
 
 void frmEditComputer::OnOK()
 {
+    // Pressed while the database is away: the one box that says so, and the dialog keeps what was
+    // typed; what it leads to is written at once.
+    if (!DatabaseLink::ForOperator()) {
+        return;
+    }
     if (!FocusValidator::ValidateFocusWidget()) {
         return;
     }

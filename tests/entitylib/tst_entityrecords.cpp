@@ -4,12 +4,15 @@
 #include "currency.h"
 #include "datevalue.h"
 #include "entitylib.h"
+#include "secondwriter.h"
 #include "testdatabase.h"
 #include "testprobe.h"
 #include "testschema.h"
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlError>
 #include <QTest>
 
 using namespace Rollstrake;
@@ -722,13 +725,16 @@ private slots:
         QCOMPARE(CountRows("Seances"), 2);
     }
 
+    // The library's box for a delete the database refuses comes once the delete is rolled back, with
+    // every transaction around it: its event loop never runs inside one.
     void failedDeleteReported()
     {
         const auto desktop = Desktop(QStringLiteral("D"));
-        QString reported;
+        QStringList reported;
         Root::SetDeleteErrorHandler([&reported](const QString &text, const QString &title) {
             QCOMPARE(title, QStringLiteral("Rollstrake"));
-            reported = text;
+            QVERIFY(!Transaction::InProgress());
+            reported.append(text);
         });
         QString description;
         const QString trigger =
@@ -740,8 +746,63 @@ private slots:
         QString error = QStringLiteral("untouched");
         QVERIFY(!T("Desktops")->Remove(desktop->Code(), false, error));
         QCOMPARE(error, QStringLiteral("untouched"));
-        QVERIFY2(reported.startsWith(QStringLiteral("Ошибка удаления записи из таблицы 'Desktops': ")),
-                 qPrintable(reported));
+        QCOMPARE(reported.size(), 1);
+        QVERIFY2(reported.first().startsWith(QStringLiteral("Ошибка удаления записи из таблицы 'Desktops': ")),
+                 qPrintable(reported.first()));
+        {
+            Transaction outer;
+            QVERIFY2(outer.Begin(error), qPrintable(error));
+            QVERIFY(!T("Desktops")->Remove(desktop->Code(), true, error));
+            QCOMPARE(reported.size(), 1);
+        }
+        QCOMPARE(reported.size(), 2);
+        QCOMPARE(reported.last(), reported.first());
+    }
+
+    // Another process writes the file in short transactions all the while: every transaction here
+    // waits for the lock and succeeds, reads before its writes included; a wait that is bounded fails
+    // its begin alone.
+    void transactionsWaitForAnotherWriter()
+    {
+        if (TestDatabase::IsOdbc()) {
+            QSKIP("a server's transactions take no lock of the whole database");
+        }
+        const auto desktop = Desktop(QStringLiteral("D"));
+        SecondWriter writer;
+        QString error;
+        QVERIFY2(writer.Start(m_database->DataSource(), error), qPrintable(error));
+        constexpr int Transactions = 300;
+        int failed = 0;
+        for (int i = 0; i < Transactions; ++i) {
+            Transaction transaction;
+            // The foreign key's check reads before the insert writes.
+            const bool done = transaction.Begin(error) && Seance(desktop->Code(), i) && transaction.Commit(error);
+            failed += done ? 0 : 1;
+        }
+        const qint64 theirs = writer.Stop();
+        qInfo("%d of %d transactions failed beside %lld of the other writer's", failed, Transactions, theirs);
+        QCOMPARE(failed, 0);
+        QVERIFY(theirs > 0);
+        QCOMPARE(CountRows("Seances"), Transactions);
+
+        const QString holderName = QStringLiteral("Holder");
+        {
+            QSqlDatabase holder = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), holderName);
+            holder.setDatabaseName(m_database->DataSource());
+            QVERIFY2(holder.open(), qPrintable(holder.lastError().text()));
+            QSqlQuery lock(holder);
+            QVERIFY2(lock.exec(QStringLiteral("BEGIN IMMEDIATE")), qPrintable(lock.lastError().text()));
+            Transaction bounded;
+            QVERIFY(!bounded.Begin(error, 50));
+            QVERIFY2(error.contains(QStringLiteral("locked")), qPrintable(error));
+            QVERIFY(!Transaction::InProgress());
+            QVERIFY2(lock.exec(QStringLiteral("COMMIT")), qPrintable(lock.lastError().text()));
+            QVERIFY2(bounded.Begin(error, 50), qPrintable(error));
+            QVERIFY(Seance(desktop->Code(), -1));
+            QVERIFY2(bounded.Commit(error), qPrintable(error));
+        }
+        QSqlDatabase::removeDatabase(holderName);
+        QCOMPARE(CountRows("Seances"), Transactions + 1);
     }
 
     void failedReferenceReadKeepsRecord()

@@ -34,12 +34,18 @@ public:
 
     bool Start(QString &ErrString)
     {
+        return StartOn(m_database.DataSource(), ErrString);
+    }
+
+    // The same through another data source that leads to the run's database (a forwarder's).
+    bool StartOn(const QString &DataSource, QString &ErrString)
+    {
         if (!m_database.IsReady()) {
             ErrString = m_database.Error();
             return false;
         }
         m_root = Rollstrake::Root::Create();
-        if (!m_root->Start(m_database.DataSource(),
+        if (!m_root->Start(DataSource,
                            QStringLiteral(QM_TEST_SCHEMA),
                            ErrString,
                            m_database.UserName(),
@@ -63,6 +69,18 @@ public:
         }
         SetDefaultSettings();
         return true;
+    }
+
+    // The data source of the run's engine: the SQLite file's path, or the PostgreSQL data source.
+    const QString &DataSource() const
+    {
+        return m_database.DataSource();
+    }
+
+    // The fixture's own folder, which is also the data folder.
+    QString FolderPath() const
+    {
+        return m_database.FolderPath();
     }
 
     std::shared_ptr<Rollstrake::Table> Table(const QString &Name) const

@@ -1,6 +1,7 @@
 #include "core/widgets/messagebox.h"
 
 #include "core/errorbox.h"
+#include "entitylib.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -87,7 +88,7 @@ QMessageBox::StandardButton MessageBox::Show(QMessageBox::Icon icon,
                                              QMessageBox::StandardButtons buttons,
                                              QMessageBox::StandardButton defaultButton)
 {
-    Records().append({icon, title, text});
+    Records().append({icon, title, text, Rollstrake::Transaction::InProgress()});
     if (!PreparedAnswers().isEmpty()) {
         return PreparedAnswers().dequeue();
     }

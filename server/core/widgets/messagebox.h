@@ -16,6 +16,9 @@ public:
         QMessageBox::Icon Icon = QMessageBox::NoIcon;
         QString Title;
         QString Text;
+        // A transaction was open on the database while the box was asked for: its event loop would
+        // have run inside it.
+        bool InTransaction = false;
     };
 
     static QMessageBox::StandardButton Critical(QWidget *parent,

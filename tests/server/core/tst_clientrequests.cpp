@@ -1,4 +1,5 @@
 #include "clock.h"
+#include "core/backgrounderror.h"
 #include "core/clientprotocol.h"
 #include "core/clientrequests.h"
 #include "core/computerstates.h"
@@ -11,6 +12,9 @@
 #include "mainlogtext.h"
 
 #include <QFile>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTest>
 
 // The computers view as the proxy's handlers see it: a permission and a traffic budget per computer.
@@ -111,6 +115,9 @@ private slots:
     void requestFromAnUnknownAddress();
     void refusedComputerStillCountedAndRecorded();
     void recordsOfATurnSavedTogether();
+    void trafficWaitsThroughAFault_data();
+    void trafficWaitsThroughAFault();
+    void trafficNeverJoinsAnotherTransaction();
     void trafficLimit();
     void responseChunks();
     void proxyFollowsTheSettings();
@@ -201,8 +208,114 @@ void TestClientRequests::recordsOfATurnSavedTogether()
     m_requests->RequestedURL(QStringLiteral("192.168.0.5"), QStringLiteral("http://example.org/gone"), 300, cancel);
     QString err;
     QVERIFY2(m_db->Table(QStringLiteral("Computers"))->Remove(other, true, err), qPrintable(err));
+    // The refusal's box comes once the turn is over.
+    MessageBox::PrepareAnswer(QMessageBox::Ok);
     QTRY_COMPARE(TrafficCount(), 3);
-    QVERIFY(MainLogText().contains(QStringLiteral("! При логировании трафика компьютера №5 произошла ошибка: ")));
+    QTRY_VERIFY(!BackgroundErrorShown());
+    const QString line = QStringLiteral("При логировании трафика компьютера №5 произошла ошибка: ");
+    QVERIFY(MainLogText().contains(QStringLiteral("! ") + line));
+    const auto boxes = MessageBox::TakeRecords();
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY2(boxes.first().Text.startsWith(line), qPrintable(boxes.first().Text));
+    QCOMPARE(m_requests->WaitingTraffic(), 0);
+}
+
+void TestClientRequests::trafficWaitsThroughAFault_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<bool>("lifted");
+    // As a full or read-only disk would.
+    QTest::newRow("every write refused") << QStringLiteral("refusal") << true;
+    QTest::newRow("another connection holds the write lock") << QStringLiteral("lock") << true;
+    QTest::newRow("still refused at the end") << QStringLiteral("refusal") << false;
+}
+
+// Records the database does not take wait and are tried again: the fault is logged as it starts and
+// as writes succeed again, with how many records waited, and no record is lost; at the end what is
+// left is logged with its figures.
+void TestClientRequests::trafficWaitsThroughAFault()
+{
+    QFETCH(QString, fault);
+    QFETCH(bool, lifted);
+    if (fault == QStringLiteral("lock") && TestDatabase::IsOdbc()) {
+        QSKIP("a server's inserts take no lock of the whole database");
+    }
+    m_states->Allowed[4] = true;
+    m_states->Budget[4] = 100000;
+    const QString holderName = QStringLiteral("SecondWriter");
+    const auto holder = qScopeGuard([&holderName] { QSqlDatabase::removeDatabase(holderName); });
+    if (fault == QStringLiteral("refusal")) {
+        QVERIFY(m_db->AddRefusal(QStringLiteral("Traffic"), QStringLiteral("INSERT"), QStringLiteral("1 = 1")));
+    } else {
+        QSqlDatabase second = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), holderName);
+        second.setDatabaseName(m_db->DataSource());
+        QVERIFY2(second.open(), qPrintable(second.lastError().text()));
+        QSqlQuery begin(second);
+        QVERIFY2(begin.exec(QStringLiteral("BEGIN IMMEDIATE")), qPrintable(begin.lastError().text()));
+    }
+    const qsizetype logged = MainLogEntries().size();
+    bool cancel = false;
+    for (int i = 0; i < 5; ++i) {
+        m_requests->RequestedURL(QStringLiteral("192.168.0.4"),
+                                 QStringLiteral("http://example.org/%1").arg(i),
+                                 300,
+                                 cancel);
+        if (i == 2) {
+            QTRY_COMPARE(MainLogEntries().size(), logged + 1);
+        }
+    }
+    QCOMPARE(m_requests->WaitingTraffic(), 5);
+    QCOMPARE(TrafficCount(), 0);
+    const QStringList started = MainLogEntries().mid(logged);
+    QVERIFY2(started.first().startsWith(QStringLiteral("! Строки трафика не записываются в базу данных и ждут в "
+                                                       "памяти: ")),
+             qPrintable(started.first()));
+    if (!lifted) {
+        m_requests->FlushTraffic();
+        QCOMPARE(m_requests->WaitingTraffic(), 0);
+        QCOMPARE(MainLogEntries().mid(logged + 1),
+                 QStringList{QStringLiteral("! Не записаны в базу данных 5 строк трафика (с 05/03/2026 14:00:00 по "
+                                            "05/03/2026 14:00:00)")});
+        return;
+    }
+    if (fault == QStringLiteral("refusal")) {
+        QVERIFY(m_db->Execute(TestDatabase::IsOdbc() ? QStringLiteral("DROP TRIGGER qm_refusal_1 ON Traffic")
+                                                     : QStringLiteral("DROP TRIGGER qm_refusal_1")));
+    } else {
+        QSqlQuery commit(QSqlDatabase::database(holderName));
+        QVERIFY2(commit.exec(QStringLiteral("COMMIT")), qPrintable(commit.lastError().text()));
+    }
+    QTRY_COMPARE(TrafficCount(), 5);
+    QCOMPARE(m_requests->WaitingTraffic(), 0);
+    QCOMPARE(MainLogEntries().mid(logged + 1),
+             QStringList{QStringLiteral("i Строки трафика снова записываются в базу данных; ждали записи 5 строк (с "
+                                        "05/03/2026 14:00:00 по 05/03/2026 14:00:00)")});
+    QVERIFY(MessageBox::TakeRecords().isEmpty());
+}
+
+// A turn that finds another's transaction open waits for a later one: the records are never a part
+// of it, and its roll-back takes none of them.
+void TestClientRequests::trafficNeverJoinsAnotherTransaction()
+{
+    m_states->Budget[4] = 100000;
+    {
+        Rollstrake::Transaction operatorWrite;
+        QString err;
+        QVERIFY2(operatorWrite.Begin(err), qPrintable(err));
+        bool cancel = false;
+        for (int i = 0; i < 3; ++i) {
+            m_requests->RequestedURL(QStringLiteral("192.168.0.4"),
+                                     QStringLiteral("http://example.org/%1").arg(i),
+                                     300,
+                                     cancel);
+        }
+        for (int turn = 0; turn < 5; ++turn) {
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(m_requests->WaitingTraffic(), 3);
+    }
+    QTRY_COMPARE(TrafficCount(), 3);
+    QCOMPARE(m_requests->WaitingTraffic(), 0);
 }
 
 void TestClientRequests::trafficLimit()

@@ -34,6 +34,7 @@ private slots:
     void unknownComputerNameShowsAText();
     void numberByIPAndIPByNumber();
     void unknownIPWritesNothingToTheLog();
+    void strangersWhileTheComputersCannotBeRead();
     void computersAsSelectionEntries();
     void warnings();
     void clockMoveIsCarriedOnceAndWhole();
@@ -148,6 +149,41 @@ void TestComputerLookups::unknownIPWritesNothingToTheLog()
     const QString before = MainLogText();
     QCOMPARE(GetComputerNumByIP(QStringLiteral("10.1.1.1")), 0);
     QCOMPARE(MainLogText(), before);
+}
+
+// A stranger's address costs one read of the computers; asked for again it costs none until the
+// computers change. While they cannot be read, the club's computers stay known however many strangers
+// ask, and each new stranger's failed read is logged once.
+void TestComputerLookups::strangersWhileTheComputersCannotBeRead()
+{
+    m_db->AddComputer(1);
+    m_db->AddComputer(2);
+    GetComputerCode(0, true);
+    const QString stranger = QStringLiteral("10.9.9.9");
+    QCOMPARE(GetComputerNumByIP(stranger), 0);
+    const auto execute = [](const QString &Sql) {
+        QString err;
+        QVERIFY2(Rollstrake::Connection::Current()->Execute(Sql, err), qPrintable(err));
+    };
+    execute(QStringLiteral("ALTER TABLE Computers RENAME TO ComputersAway"));
+    const QStringList before = MainLogEntries();
+    // Remembered: no read, so nothing to fail.
+    QCOMPARE(GetComputerNumByIP(stranger), 0);
+    QCOMPARE(MainLogEntries(), before);
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(GetComputerNumByIP(QStringLiteral("10.8.8.8")), 0);
+        QCOMPARE(GetComputerNumByIP(QStringLiteral("127.0.0.2")), 2);
+        QCOMPARE(GetComputerNumByIP(QStringLiteral("127.0.0.1")), 1);
+    }
+    const QStringList failed = MainLogEntries().mid(before.size());
+    QCOMPARE(failed.size(), 1);
+    QVERIFY2(failed.first().startsWith(QStringLiteral("! GetComputerNumByIP: Ошибка поиска компьютера по IP-адресу "
+                                                      "'10.8.8.8': ")),
+             qPrintable(failed.first()));
+    execute(QStringLiteral("ALTER TABLE ComputersAway RENAME TO Computers"));
+    // A computer the program adds at the stranger's address is found at its next request.
+    m_db->Add(QStringLiteral("Computers"), {{QStringLiteral("Num"), 3}, {QStringLiteral("IP"), stranger}});
+    QCOMPARE(GetComputerNumByIP(stranger), 3);
 }
 
 void TestComputerLookups::computersAsSelectionEntries()

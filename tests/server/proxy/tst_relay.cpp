@@ -1,4 +1,6 @@
 #include "clock.h"
+#include "core/clientrequests.h"
+#include "core/databaselink.h"
 #include "core/dbvalues.h"
 #include "core/mainlog.h"
 #include "core/settingsstore.h"
@@ -14,13 +16,22 @@
 #include "proxy/relayconnection.h"
 #include "proxy/relayside.h"
 #include "rawsockets.h"
+#include "seances/computercontrol.h"
 #include "seances/computersframe.h"
+#include "secondwriter.h"
 #include "socketctl.h"
 #include "testnetwork.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QMessageBox>
 #include <QProcess>
+#include <QPushButton>
 #include <QRandomGenerator>
+#include <QScopeGuard>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTest>
@@ -192,8 +203,15 @@ private slots:
     void refused_data();
     void refused();
     void portInUseAndLogs();
+    void boxLeftOpenWhileTrafficFlows_data();
+    void boxLeftOpenWhileTrafficFlows();
 
 private:
+    // Browsers on 127.0.0.2, each asking for a page, its answer read whole; the requests that
+    // reached the outer proxy by the tap, once every connection has ended.
+    qsizetype Browse(const CountingTap &Tap, int Browsers);
+    // Ends every other session of the run's database on the server, the program's among them.
+    bool KillOtherSessions(QString &ErrString) const;
     void LoadWindow(bool Logging);
     // One curl fetching the paths one after another, on one connection where it can.
     CurlResult Curl(const QString &Interface, const QStringList &Paths, bool Tunnel = false) const;
@@ -338,6 +356,10 @@ QStringList TestRelay::TrafficUrls() const
 {
     QStringList urls;
     const auto traffic = m_db->All(QStringLiteral("Traffic"));
+    // None while the connection is lost.
+    if (!traffic) {
+        return urls;
+    }
     for (const auto &record : *traffic) {
         urls.append(TextValue(*record, QStringLiteral("URL")));
     }
@@ -421,6 +443,7 @@ void TestRelay::countedAsReached_data()
     QTest::newRow("an upload the outer side stops reading and closes") << true << false << false;
     QTest::newRow("a GET, then the end of the computer's sending") << false << true << false;
     QTest::newRow("a GET the computer stops reading, then resets") << false << false << true;
+    QTest::newRow("GETs while another process writes the file") << false << false << false;
 }
 
 // The seance is counted what reached the outer proxy, as a tap in front of tinyproxy receives it,
@@ -433,6 +456,14 @@ void TestRelay::countedAsReached()
     QFETCH(bool, upload);
     QFETCH(bool, halfCloses);
     QFETCH(bool, abandons);
+    SecondWriter writer;
+    if (QByteArray(QTest::currentDataTag()).contains("another process")) {
+        if (TestDatabase::IsOdbc()) {
+            QSKIP("a server's writers take no lock of the whole database");
+        }
+        QString err;
+        QVERIFY2(writer.Start(m_db->DataSource(), err), qPrintable(err));
+    }
     CountingTap tap(m_tinyproxy->Port());
     SetConfigValue(QStringLiteral("OuterProxyPort"), QString::number(tap.Port()));
     LoadWindow(false);
@@ -497,7 +528,13 @@ void TestRelay::countedAsReached()
         reached += bytes.size();
         requests += bytes.count(QByteArray(upload ? "POST http://" : "GET http://"));
     }
+    // Records that met the other writer's lock wait for a later turn.
+    QTRY_COMPARE_WITH_TIMEOUT(m_window->Requests()->WaitingTraffic(), 0, 60000);
+    const qint64 theirs = writer.Stop();
     const qsizetype recorded = TrafficUrls().size();
+    if (theirs >= 0) {
+        qInfo("the other writer committed %lld transactions meanwhile", theirs);
+    }
     const auto [downloaded, uploaded] = SavedTraffic(m_seance);
     qInfo("%lld bytes counted, %lld reached the outer proxy; %lld requests recorded, %lld reached it; "
           "%lld bytes counted, %lld reached the club computer",
@@ -581,6 +618,128 @@ void TestRelay::portInUseAndLogs()
     QVERIFY2(connection.contains(QStringLiteral(" i Server_DataArrival: Connection №=1, BytesTotal=")),
              qPrintable(connection));
     QVERIFY(connection.contains(QStringLiteral(" i Server_DataArrival: Connection №=1: GET http://127.0.0.1:")));
+}
+
+bool TestRelay::KillOtherSessions(QString &ErrString) const
+{
+    const QString name = QStringLiteral("Killer");
+    bool killed = false;
+    {
+        QSqlDatabase killer = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), name);
+        killer.setDatabaseName(m_db->DataSource());
+        QSqlQuery kill(killer);
+        killed = killer.open(qEnvironmentVariable("QM_TEST_ODBC_USER"), qEnvironmentVariable("QM_TEST_ODBC_PASSWORD"))
+                 && kill.exec(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = "
+                                             "current_database() AND pid <> pg_backend_pid()"));
+        ErrString = killer.lastError().text() + kill.lastError().text();
+        kill.finish();
+        killer.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return killed;
+}
+
+qsizetype TestRelay::Browse(const CountingTap &Tap, int Browsers)
+{
+    const QByteArray request = QStringLiteral("GET %1 HTTP/1.1\r\nHost: 127.0.0.1:%2\r\n\r\n")
+                                   .arg(OriginUrl(QStringLiteral("/size/2000")))
+                                   .arg(m_origin->Port())
+                                   .toLatin1();
+    std::vector<std::future<QByteArray>> browsers;
+    for (int i = 0; i < Browsers; ++i) {
+        browsers.push_back(std::async(std::launch::async, AskTwice, m_relayPort, request, QByteArray()));
+    }
+    for (auto &browser : browsers) {
+        if (!QTest::qWaitFor([&] { return browser.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+                             3 * BrowserReadSeconds * 1000)) {
+            return -1;
+        }
+        browser.get();
+    }
+    if (!QTest::qWaitFor([&] { return m_window->Relay()->ConnectionIndexes().isEmpty() && Tap.Open() == 0; })) {
+        return -1;
+    }
+    qsizetype requests = 0;
+    for (const QByteArray &bytes : Tap.Received()) {
+        requests += bytes.count(QByteArray("GET http://"));
+    }
+    return requests;
+}
+
+void TestRelay::boxLeftOpenWhileTrafficFlows_data()
+{
+    QTest::addColumn<bool>("lost");
+    QTest::newRow("a refused delete's box") << false;
+    QTest::newRow("a refused delete's box, the connection lost meanwhile") << true;
+}
+
+// The box of a refused cancel is left open while the club browses (and, on a server, while the
+// program's connection is killed and comes back): every request that reached the outer proxy is
+// recorded before the box is answered, and the box came with no transaction open.
+void TestRelay::boxLeftOpenWhileTrafficFlows()
+{
+    QFETCH(bool, lost);
+    if (lost && !TestDatabase::IsOdbc()) {
+        QSKIP("an embedded database file is never lost");
+    }
+    SetConfigValue(QStringLiteral("SeancesRefreshInterval"), QStringLiteral("1"));
+    QVERIFY(m_db->AddRefusal(QStringLiteral("Seances"), QStringLiteral("DELETE"), QStringLiteral("1 = 1")));
+    CountingTap tap(m_tinyproxy->Port());
+    SetConfigValue(QStringLiteral("OuterProxyPort"), QString::number(tap.Port()));
+    LoadWindow(false);
+    Rollstrake::Root::SetDeleteErrorHandler([](const QString &Text, const QString &Title) {
+        MessageBox::Critical(QApplication::activeWindow(), Title, Text);
+    });
+    const auto handler = qScopeGuard([] { Rollstrake::Root::SetDeleteErrorHandler(nullptr); });
+    DatabaseLink::Watch();
+    QStringList told;
+    QObject watching;
+    connect(&DatabaseLink::Instance(), &DatabaseLink::Changed, &watching, [&told](bool Away, const QString &) {
+        told.append(Away ? QStringLiteral("away") : QStringLiteral("back"));
+    });
+    qsizetype reached = -1;
+    QStringList seenInBox;
+    bool boxInTransaction = true;
+    // Runs in the box's own loop, and answers the box however it ends.
+    const auto inTheBox = [&](QMessageBox *Box) {
+        const auto answer = qScopeGuard([Box] { Box->accept(); });
+        boxInTransaction = Rollstrake::Transaction::InProgress();
+        if (lost) {
+            QString err;
+            QVERIFY2(KillOtherSessions(err), qPrintable(err));
+        }
+        reached = Browse(tap, 20);
+        QVERIFY(reached > 0);
+        // Recorded while the box is still open.
+        QTRY_COMPARE_WITH_TIMEOUT(TrafficUrls().size(), reached, 30000);
+        if (lost) {
+            QTRY_COMPARE_WITH_TIMEOUT(told, (QStringList{QStringLiteral("away"), QStringLiteral("back")}), 30000);
+        }
+        seenInBox = TrafficUrls();
+    };
+    QTimer::singleShot(0, m_window.get(), [&] {
+        auto *selection = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        QVERIFY(selection);
+        // The box comes inside the selection's Apply.
+        QTimer::singleShot(0, m_window.get(), [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (box == nullptr) {
+                QFAIL("no box");
+            }
+            inTheBox(box);
+        });
+        selection->findChild<QPushButton *>(QStringLiteral("Apply"))->click();
+    });
+    bool isBreak = true;
+    emit m_window->Computers()->Panel()->Control(1)->QueryToBreakStopSeance(isBreak);
+    QVERIFY(!boxInTransaction);
+    QVERIFY(m_db->Record(QStringLiteral("Seances"), m_seance));
+    qInfo("%lld requests reached the outer proxy while the box was open; %lld recorded",
+          qint64(reached),
+          qint64(seenInBox.size()));
+    QCOMPARE(seenInBox.size(), reached);
+    QCOMPARE(TrafficUrls().size(), reached);
+    QVERIFY(MainLogEntries().filter(QStringLiteral("При логировании трафика")).isEmpty());
 }
 
 QTEST_MAIN(TestRelay)

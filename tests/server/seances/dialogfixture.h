@@ -70,7 +70,7 @@ protected slots:
     void cleanup()
     {
         Clock::SetNow(QDateTime());
-        MessageBox::TakeRecords();
+        Boxes();
         m_db.reset();
     }
 
@@ -278,12 +278,16 @@ public:
         PressKeys(Receiver, Keys);
     }
 
-    // The texts of the boxes asked for since the last call.
+    // The texts of the boxes asked for since the last call; none may have come while a transaction
+    // was open.
     static QStringList Boxes()
     {
         QStringList texts;
         for (const MessageBox::Record &box : MessageBox::TakeRecords()) {
             texts.append(box.Text);
+            [&box] {
+                QVERIFY2(!box.InTransaction, qPrintable(QStringLiteral("inside a transaction: ") + box.Text));
+            }();
         }
         return texts;
     }

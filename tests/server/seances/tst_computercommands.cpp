@@ -9,7 +9,9 @@
 #include "seances/computersframe.h"
 #include "seances/dbseancedata.h"
 #include "seances/frmaddseance.h"
+#include "seances/frmalterseance.h"
 #include "seances/frmmoveseance.h"
+#include "seances/frmpayment.h"
 #include "seances/frmselectcomputers.h"
 #include "seances/tiledecision.h"
 
@@ -171,6 +173,102 @@ private slots:
         QCOMPARE(Boxes(), QStringList());
     }
 
+    void okWhileTheDatabaseIsAway_data()
+    {
+        QTest::addColumn<QString>("dialog");
+        QTest::newRow("Новый сеанс") << QStringLiteral("add");
+        QTest::newRow("Длительность сеанса, a sum typed") << QStringLiteral("alter");
+        QTest::newRow("Оплата") << QStringLiteral("payment");
+    }
+
+    // The database server stops under an open dialog: OK gets the one box that says that the
+    // database is away, logged once, and the dialog stays open with the computer chosen and the sum
+    // shown; nothing is written.
+    void okWhileTheDatabaseIsAway()
+    {
+        QFETCH(QString, dialog);
+        if (!TestDatabase::IsOdbc()) {
+            QSKIP("an embedded database file is never away");
+        }
+        const qint32 seance =
+            dialog == QStringLiteral("alter") ? AddSeance(1, DayRate, Now.addSecs(-30 * Minute), 60, 30) : 0;
+        if (dialog == QStringLiteral("payment")) {
+            SetConfigValue(QStringLiteral("CardPayEnabled"), QStringLiteral("1"));
+        }
+        StartPanel({});
+        const qsizetype logged = MainLogEntries().size();
+        TestDatabase::ServerRestart restart;
+        QStringList boxes;
+        // OK in Dialog once the server has stopped; the dialog's state before and after.
+        const auto okAway = [&restart, &boxes](QWidget *Dialog, QWidget *Seance, const QString &Sum) {
+            auto *grid = Child<ComputersButtons>(Seance, QStringLiteral("ComputersButtons"));
+            const auto state = [grid, Dialog, &Sum] {
+                return QStringLiteral("%1 selected, 1 %2, %3 shown")
+                    .arg(grid->GetSelectedCount())
+                    .arg(grid->ButtonEnable(1) ? QStringLiteral("enabled") : QStringLiteral("disabled"))
+                    .arg(Sum.isEmpty() ? 0 : DialogFixture::Sum(Dialog, Sum));
+            };
+            const QString before = state();
+            QString err;
+            QVERIFY2(TestDatabase::StopServer(QStringLiteral("fast"), err), qPrintable(err));
+            restart.Stopped = true;
+            AnswerBoxes(2);
+            Click(Dialog, QStringLiteral("Apply"));
+            boxes = Boxes();
+            QVERIFY(Dialog->isVisible());
+            QCOMPARE(state(), before);
+        };
+        if (dialog == QStringLiteral("alter")) {
+            WhenShown<frmAlterSeance>(nullptr, [&okAway](frmAlterSeance *Dialog) {
+                Click(Dialog, QStringLiteral("ActiveSum"));
+                QLineEdit *price = Child<Numeric>(Dialog, QStringLiteral("Price"))->TextBox();
+                price->setFocus();
+                price->selectAll();
+                QTest::keyClicks(price, QStringLiteral("40"));
+                Child(Dialog, QStringLiteral("ActiveSum"))->setFocus(Qt::TabFocusReason);
+                QVERIFY(Sum(Dialog, QStringLiteral("Price")) > 0);
+                okAway(Dialog, Dialog, QStringLiteral("Price"));
+            });
+            m_panel->Commands().AlterSeance(1);
+        } else {
+            WhenShown<frmAddSeance>(nullptr, [this, &okAway, &dialog, &boxes](frmAddSeance *Dialog) {
+                ChooseDesktop(Dialog, Standard);
+                if (dialog == QStringLiteral("add")) {
+                    okAway(Dialog, Dialog, QStringLiteral("Price"));
+                    return;
+                }
+                // The payment's own OK, once the seance's OK has opened it.
+                QTimer payment;
+                payment.setInterval(10);
+                connect(&payment, &QTimer::timeout, &payment, [&payment, &okAway, &boxes, Dialog] {
+                    auto *dialog = qobject_cast<frmPayment *>(QApplication::activeModalWidget());
+                    if (dialog == nullptr) {
+                        return;
+                    }
+                    payment.stop();
+                    okAway(dialog, Dialog, QString());
+                    const QStringList paymentBoxes = boxes;
+                    Click(dialog, QStringLiteral("Cancel"));
+                    boxes = paymentBoxes + Boxes();
+                });
+                payment.start();
+                Click(Dialog, QStringLiteral("Apply"));
+                QVERIFY(Dialog->isVisible());
+            });
+            m_panel->Commands().AddSeance(1);
+        }
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY2(boxes.first().startsWith(DatabaseLink::AwayText(QString())), qPrintable(boxes.first()));
+        const QStringList lines = MainLogEntries().mid(logged);
+        QCOMPARE(lines.filter(QStringLiteral("! ") + DatabaseLink::AwayText(QString()).trimmed()).size(), 1);
+        QString err;
+        QVERIFY2(TestDatabase::StartServer(err), qPrintable(err));
+        restart.Stopped = false;
+        QVERIFY(QTest::qWaitFor([] { return DatabaseLink::AtHand(); }, 60000));
+        QCOMPARE(SeancesOf(1).size(), seance == 0 ? 0 : 1);
+        QCOMPARE(History(1), QStringList());
+    }
+
     void offersWhatEachCommandAllows_data()
     {
         QTest::addColumn<Command>("command");
@@ -307,17 +405,25 @@ private slots:
     void cancelStopsAtARefusedDelete_data()
     {
         QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("event");
         QTest::addColumn<QString>("line");
-        QTest::newRow("seances") << QStringLiteral("Seances") << QStringLiteral("Отменён сеанс.");
-        QTest::newRow("tonight's reserves")
-            << QStringLiteral("NightReserves") << QStringLiteral("Отменён резерв сегодняшней ночи.");
+        QTest::newRow("seances") << QStringLiteral("Seances") << QStringLiteral("DELETE")
+                                 << QStringLiteral("Отменён сеанс.");
+        QTest::newRow("tonight's reserves") << QStringLiteral("NightReserves") << QStringLiteral("DELETE")
+                                            << QStringLiteral("Отменён резерв сегодняшней ночи.");
+        QTest::newRow("seances ended") << QStringLiteral("Seances") << QStringLiteral("UPDATE")
+                                       << QStringLiteral("Завершён сеанс.");
     }
 
+    // The second of three computers is refused: the first keeps what was done, the rest nothing, and
+    // the one box comes once the refused computer's transaction has ended.
     void cancelStopsAtARefusedDelete()
     {
         QFETCH(QString, table);
+        QFETCH(QString, event);
         QFETCH(QString, line);
         const bool seances = table == QStringLiteral("Seances");
+        const bool ending = event == QStringLiteral("UPDATE");
         QList<qint32> codes;
         for (qint32 num : {1, 2, 3}) {
             if (seances) {
@@ -328,26 +434,30 @@ private slots:
                 QVERIFY2(PaySeance(0, codes.last(), At(5, 12, 0), 0, 300, err), qPrintable(err));
             }
         }
-        QVERIFY(Db().AddRefusal(table, QStringLiteral("DELETE"), QStringLiteral("OLD.Computer = %1").arg(Code(2))));
+        QVERIFY(Db().AddRefusal(table, event, QStringLiteral("OLD.Computer = %1").arg(Code(2))));
         StartPanel({});
         ConfirmSelection({2, 3});
         AnswerBoxes();
         if (seances) {
-            m_panel->Commands().BreakStopSeance(1, true);
+            m_panel->Commands().BreakStopSeance(1, !ending);
         } else {
             m_panel->Commands().BreakReserveNight(1);
         }
-        const auto boxes = MessageBox::TakeRecords();
+        const QStringList boxes = Boxes();
         QCOMPARE(boxes.size(), 1);
-        QVERIFY(!boxes.first().Text.isEmpty());
-        QVERIFY(!Db().Record(table, codes[0]));
+        QVERIFY(!boxes.first().isEmpty());
+        QCOMPARE(!Db().Record(table, codes[0]), !ending);
         QVERIFY(Db().Record(table, codes[1]));
         QVERIFY(Db().Record(table, codes[2]));
+        if (ending) {
+            QCOMPARE(SeanceEnd(codes[0]), Now);
+            QCOMPARE(SeanceEnd(codes[1]), At(5, 15, 0));
+        }
         QCOMPARE(History(1), QStringList{line});
         QVERIFY(History(2).isEmpty());
         QVERIFY(History(3).isEmpty());
         // The payments went with the first one only.
-        QCOMPARE(Count(QStringLiteral("SeancePays")), 2);
+        QCOMPARE(Count(QStringLiteral("SeancePays")), ending ? 3 : 2);
     }
 
     void moveKeepsTheTraffic()

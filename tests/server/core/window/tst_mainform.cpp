@@ -7,7 +7,10 @@
 #include "core/window/mainform.h"
 #include "core/window/mainframe.h"
 #include "coredatabase.h"
+#include "dbforwarder.h"
 #include "mainlogtext.h"
+#include "packetframing.h"
+#include "rawsockets.h"
 #include "seances/computercontrol.h"
 #include "seances/computersframe.h"
 #include "socketctl.h"
@@ -17,11 +20,15 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+
+#include <atomic>
+#include <thread>
 
 // A client computer that accepts the server's connection and never answers.
 QString SilentIP(int Offset)
@@ -47,6 +54,128 @@ private:
     QList<QTcpSocket *> m_sockets;
 };
 
+// A club computer in a thread of its own, on a blocking socket from its own address: one state report
+// after another, each sent as the answer to the one before has come, on one connection (a new one
+// when the program closes it), until it is stopped. Knows the longest wait from a report to its
+// whole answer.
+class Reporter
+{
+public:
+    static constexpr int ReadSeconds = 10;
+
+    Reporter(const QString &From, quint16 Port)
+        : m_thread([this, From, Port] { Run(From, Port); })
+    {
+    }
+
+    ~Reporter()
+    {
+        m_stopping = true;
+        m_thread.join();
+    }
+
+    // Asks it to stop after the report under way, which the program answers from its event loop.
+    void Stop()
+    {
+        m_stopping = true;
+    }
+
+    bool Stopped() const
+    {
+        return m_stopped;
+    }
+
+    int Answered() const
+    {
+        return m_answered;
+    }
+
+    int Failed() const
+    {
+        return m_failed;
+    }
+
+    // The longest wait since the last call, in milliseconds.
+    qint64 TakeLongestMs()
+    {
+        return m_longestNs.exchange(0) / 1000000;
+    }
+
+private:
+    static QByteArray Frame(Pelloxan::enPacketDirection Direction)
+    {
+        Pelloxan::MessagePack pack;
+        pack.SetPacketDirection(Direction);
+        pack.SetCode(1);
+        pack.SetHeader(30);
+        pack.SetMessage(QStringLiteral("0"));
+        return Pelloxan::PacketFraming::ToPacketString(pack);
+    }
+
+    static int Connect(const QString &From, quint16 Port)
+    {
+        const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const timeval timeout{ReadSeconds, 0};
+        const sockaddr_in local = SocketAddress(From, 0);
+        const sockaddr_in remote = SocketAddress(QStringLiteral("127.0.0.1"), Port);
+        if (::setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout) != 0
+            || ::bind(socket, reinterpret_cast<const sockaddr *>(&local), sizeof local) != 0
+            || ::connect(socket, reinterpret_cast<const sockaddr *>(&remote), sizeof remote) != 0) {
+            ::close(socket);
+            return -1;
+        }
+        return socket;
+    }
+
+    void Run(const QString &From, quint16 Port)
+    {
+        const QByteArray report = Frame(Pelloxan::pdRequest);
+        const QByteArray answer = Frame(Pelloxan::pdAnswer);
+        int socket = -1;
+        while (!m_stopping) {
+            if (socket < 0 && (socket = Connect(From, Port)) < 0) {
+                ++m_failed;
+                break;
+            }
+            const qint64 sent = SteadyNowNs();
+            QByteArray received;
+            bool timedOut = false;
+            if (::send(socket, report.constData(), size_t(report.size()), MSG_NOSIGNAL) == report.size()) {
+                char buffer[256];
+                while (received.size() < answer.size()) {
+                    const ssize_t got = ::recv(socket, buffer, sizeof buffer, 0);
+                    if (got <= 0) {
+                        timedOut = got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+                        break;
+                    }
+                    received.append(buffer, got);
+                }
+            }
+            m_longestNs = qMax<qint64>(m_longestNs, SteadyNowNs() - sent);
+            if (received == answer) {
+                ++m_answered;
+                continue;
+            }
+            // A connection the program closed takes the next report on a new one; no answer, or half
+            // of one, is a failure.
+            m_failed += timedOut || !received.isEmpty() ? 1 : 0;
+            ::close(socket);
+            socket = -1;
+        }
+        if (socket >= 0) {
+            ::close(socket);
+        }
+        m_stopped = true;
+    }
+
+    std::atomic<bool> m_stopping = false;
+    std::atomic<bool> m_stopped = false;
+    std::atomic<int> m_answered = 0;
+    std::atomic<int> m_failed = 0;
+    std::atomic<qint64> m_longestNs = 0;
+    std::thread m_thread;
+};
+
 // What the window looked like when a close was asked for in the middle of a dialog.
 struct CloseDuringDialog
 {
@@ -67,6 +196,8 @@ private slots:
     void firstViewAndWindow();
     void functionKeysSwitchViews();
     void databaseAwayKeepsTheView();
+    void databaseHostAwayKeepsTheClientPortAnswering_data();
+    void databaseHostAwayKeepsTheClientPortAnswering();
     void refusedChangeKeepsTheTab();
     void applyButtonAndF10();
     void refusedCloseKeepsRunning();
@@ -200,6 +331,90 @@ void TestMainForm::databaseAwayKeepsTheView()
     QCOMPARE(m_window->CurrentKey(), QStringLiteral("MainFrame"));
     QCOMPARE(m_desktops->Saves, 1);
     QCOMPARE(MessageBox::TakeRecords().size(), 0);
+}
+
+void TestMainForm::databaseHostAwayKeepsTheClientPortAnswering_data()
+{
+    QTest::addColumn<bool>("silent");
+    QTest::newRow("a silent host") << true;
+    QTest::newRow("a host that resets") << false;
+}
+
+// The database's host goes away under the running window: the connection is reset, and the host then
+// takes new connections and never answers, or resets each one. Every state report a club computer
+// sends meanwhile is answered within a second, an operator's action is told at once that the
+// database is away, and the connection comes back once the host passes traffic again.
+void TestMainForm::databaseHostAwayKeepsTheClientPortAnswering()
+{
+    QFETCH(bool, silent);
+    if (!TestDatabase::IsOdbc()) {
+        QSKIP("an embedded database file has no host");
+    }
+    // This test's window works through the forwarder.
+    m_window->ForceUnload();
+    m_window.reset();
+    m_db.reset();
+    DbForwarder forwarder;
+    QString err;
+    QVERIFY2(forwarder.IsReady(err), qPrintable(err));
+    const QByteArray runIni = qgetenv("ODBCINI");
+    const auto restoreIni = qScopeGuard([&runIni] { qputenv("ODBCINI", runIni); });
+    m_db = std::make_unique<CoreDatabase>();
+    const QString source = forwarder.DataSource(m_db->FolderPath(), err);
+    QVERIFY2(!source.isEmpty(), qPrintable(err));
+    QVERIFY2(m_db->StartOn(source, err), qPrintable(err));
+    QVERIFY(InitMainLog());
+    const QString club = TestNetwork::ClientIP(1);
+    m_db->Add(QStringLiteral("Computers"), {{QStringLiteral("Num"), 1}, {QStringLiteral("IP"), club}});
+    m_db->Add(QStringLiteral("Config"),
+              {{QStringLiteral("FieldName"), QStringLiteral("SeancesRefreshInterval")},
+               {QStringLiteral("FieldValue"), QStringLiteral("1")}});
+    GetComputerCode(0, true);
+    m_window = std::make_unique<MainForm>();
+    QVERIFY(LoadWindow());
+    DatabaseLink::Watch();
+    Reporter reporter(club, quint16(m_window->Control()->GetListenerPort()));
+    QTRY_VERIFY(reporter.Answered() > 0);
+    forwarder.SetMode(DbForwarder::Mode::Reset);
+    forwarder.SetMode(silent ? DbForwarder::Mode::Silent : DbForwarder::Mode::Reset);
+    const int before = forwarder.Accepted();
+    QTRY_VERIFY(Rollstrake::Root::IsConnectionLost());
+    qint64 longest[4] = {reporter.TakeLongestMs()};
+    MessageBox::PrepareAnswer(QMessageBox::Ok);
+    QVERIFY(!DatabaseLink::ForOperator());
+    const auto boxes = MessageBox::TakeRecords();
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY2(boxes.first().Text.startsWith(DatabaseLink::AwayText(QString())), qPrintable(boxes.first().Text));
+    // The report held up by the action has its answer, and one more after it.
+    const int aroundAction = reporter.Answered();
+    QTRY_VERIFY(reporter.Answered() > aroundAction + 1);
+    longest[1] = reporter.TakeLongestMs();
+    // Tries of the back-off reach the host and get nothing.
+    QTRY_VERIFY_WITH_TIMEOUT(forwarder.Accepted() >= before + 3, 60000);
+    QVERIFY(Rollstrake::Root::IsConnectionLost());
+    longest[2] = reporter.TakeLongestMs();
+    forwarder.SetMode(DbForwarder::Mode::Pass);
+    QTRY_VERIFY_WITH_TIMEOUT(!Rollstrake::Root::IsConnectionLost(), 60000);
+    const int answered = reporter.Answered();
+    QTRY_VERIFY(reporter.Answered() > answered);
+    reporter.Stop();
+    QTRY_VERIFY(reporter.Stopped());
+    longest[3] = reporter.TakeLongestMs();
+    qInfo("%d state reports answered; the longest wait %lld ms as the connection was lost, %lld ms around an "
+          "operator's action, %lld ms through %d logins that tried the host, %lld ms as it came back",
+          reporter.Answered(),
+          longest[0],
+          longest[1],
+          longest[2],
+          forwarder.Accepted() - before,
+          longest[3]);
+    QCOMPARE(reporter.Failed(), 0);
+    for (qint64 wait : longest) {
+        QVERIFY2(wait < 1000, qPrintable(QString::number(wait)));
+    }
+    const QStringList log = MainLogEntries();
+    QCOMPARE(log.filter(QStringLiteral("! Потеряно соединение с базой данных: ")).size(), 1);
+    QVERIFY(log.contains(QStringLiteral("i Соединение с базой данных восстановлено")));
 }
 
 void TestMainForm::refusedChangeKeepsTheTab()

@@ -1,0 +1,254 @@
+#include "dbforwarder.h"
+
+#include "rawsockets.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+
+#include <poll.h>
+#include <vector>
+
+namespace
+{
+constexpr int PollMs = 50;
+constexpr qsizetype Block = 64 * 1024;
+
+// One connection passed on: the client's descriptor, the server's, and what waits for each.
+struct Pair
+{
+    int Client = -1;
+    int Server = -1;
+    QByteArray ToServer;
+    QByteArray ToClient;
+};
+
+void ResetSocket(int Socket)
+{
+    const linger abortive{1, 0};
+    ::setsockopt(Socket, SOL_SOCKET, SO_LINGER, &abortive, sizeof abortive);
+    ::close(Socket);
+}
+
+// Reads what From has for Pending; false at its end or on an error.
+bool ReadInto(int From, QByteArray &Pending)
+{
+    char buffer[Block];
+    const ssize_t got = ::recv(From, buffer, sizeof buffer, MSG_DONTWAIT);
+    if (got > 0) {
+        Pending.append(buffer, got);
+        return true;
+    }
+    return got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+}
+
+bool WriteFrom(int To, QByteArray &Pending)
+{
+    const ssize_t sent = ::send(To, Pending.constData(), size_t(Pending.size()), MSG_DONTWAIT | MSG_NOSIGNAL);
+    if (sent > 0) {
+        Pending.remove(0, sent);
+        return true;
+    }
+    return sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+}
+
+// The value of Key in the data source Name's section of an ODBC configuration; empty when missing.
+QString SectionValue(const QString &Ini, const QString &Name, const QString &Key)
+{
+    const qsizetype start = Ini.indexOf(u'[' + Name + u']');
+    if (start < 0) {
+        return {};
+    }
+    const qsizetype end = Ini.indexOf(u'[', start + 1);
+    const QString section = Ini.mid(start, end < 0 ? -1 : end - start);
+    const QRegularExpression line(QStringLiteral("^\\s*%1\\s*=\\s*(.*\\S)\\s*$").arg(Key),
+                                  QRegularExpression::MultilineOption | QRegularExpression::CaseInsensitiveOption);
+    return line.match(section).captured(1);
+}
+
+QString RunIni()
+{
+    QFile file(qEnvironmentVariable("ODBCINI"));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+} // namespace
+
+DbForwarder::DbForwarder()
+{
+    m_target = SectionValue(RunIni(), qEnvironmentVariable("QM_TEST_ODBC_DSN"), QStringLiteral("Port")).toUShort();
+    if (m_target == 0) {
+        m_error = QStringLiteral("no port of the data source QM_TEST_ODBC_DSN in ODBCINI");
+        return;
+    }
+    m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    sockaddr_in address = SocketAddress(QStringLiteral("127.0.0.1"), 0);
+    socklen_t length = sizeof address;
+    if (::bind(m_listener, reinterpret_cast<sockaddr *>(&address), length) != 0 || ::listen(m_listener, 64) != 0
+        || ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&address), &length) != 0) {
+        m_error = QStringLiteral("the forwarder cannot listen");
+        return;
+    }
+    m_port = ntohs(address.sin_port);
+    m_thread = std::thread([this] { Run(); });
+}
+
+DbForwarder::~DbForwarder()
+{
+    m_stopping = true;
+    if (m_thread.joinable()) {
+        m_thread.join();
+    }
+    if (m_listener >= 0) {
+        ::close(m_listener);
+    }
+}
+
+bool DbForwarder::IsReady(QString &ErrString) const
+{
+    ErrString = m_error;
+    return m_error.isEmpty();
+}
+
+quint16 DbForwarder::Port() const
+{
+    return m_port;
+}
+
+QString DbForwarder::DataSource(const QString &Folder, QString &ErrString)
+{
+    const QString source = qEnvironmentVariable("QM_TEST_ODBC_DSN");
+    const QString ini = RunIni();
+    const QString path = QDir(Folder).filePath(QStringLiteral("forwarded-odbc.ini"));
+    QFile file(path);
+    if (ini.isEmpty() || !file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        ErrString = QStringLiteral("cannot write ") + path;
+        return {};
+    }
+    file.write(ini.toUtf8());
+    // A name of its own per forwarder: the driver keeps what it read of a data source's settings.
+    const QString name = QStringLiteral("QuillmarshForwarded%1").arg(m_port);
+    const QString driver = SectionValue(ini, source, QStringLiteral("Driver"));
+    file.write(QStringLiteral("\n[%1]\nDriver=%2\nServername=127.0.0.1\nPort=%3\nDatabase=%4\n")
+                   .arg(name, driver)
+                   .arg(m_port)
+                   .arg(SectionValue(ini, source, QStringLiteral("Database")))
+                   .toUtf8());
+    file.close();
+    qputenv("ODBCINI", path.toUtf8());
+    return name;
+}
+
+void DbForwarder::SetMode(Mode NewMode)
+{
+    std::unique_lock lock(m_mutex);
+    m_mode = NewMode;
+    const quint64 asked = ++m_asked;
+    m_applied.wait(lock, [this, asked] { return m_done >= asked || !m_thread.joinable(); });
+}
+
+int DbForwarder::Accepted() const
+{
+    return m_accepted;
+}
+
+void DbForwarder::Run()
+{
+    std::vector<Pair> pairs;
+    std::vector<int> held;
+    while (!m_stopping) {
+        quint64 asked = 0;
+        {
+            const std::lock_guard lock(m_mutex);
+            asked = m_asked;
+        }
+        const Mode mode = m_mode;
+        if (mode == Mode::Reset) {
+            for (const Pair &pair : pairs) {
+                ResetSocket(pair.Client);
+                ResetSocket(pair.Server);
+            }
+            pairs.clear();
+        }
+        // Held connections were never answered: once the host is back or gone for good they end.
+        if (mode != Mode::Silent) {
+            for (int socket : held) {
+                ResetSocket(socket);
+            }
+            held.clear();
+        }
+        std::vector<pollfd> watched{{m_listener, POLLIN, 0}};
+        if (mode == Mode::Pass) {
+            for (const Pair &pair : pairs) {
+                watched.push_back(
+                    {pair.Client,
+                     short((pair.ToServer.isEmpty() ? POLLIN : 0) | (pair.ToClient.isEmpty() ? 0 : POLLOUT)),
+                     0});
+                watched.push_back(
+                    {pair.Server,
+                     short((pair.ToClient.isEmpty() ? POLLIN : 0) | (pair.ToServer.isEmpty() ? 0 : POLLOUT)),
+                     0});
+            }
+        }
+        ::poll(watched.data(), watched.size(), PollMs);
+        if (watched[0].revents & POLLIN) {
+            const int client = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+            if (client >= 0) {
+                ++m_accepted;
+                const sockaddr_in target = SocketAddress(QStringLiteral("127.0.0.1"), m_target);
+                const int server = mode == Mode::Pass ? ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0) : -1;
+                if (mode == Mode::Silent) {
+                    held.push_back(client);
+                } else if (server >= 0
+                           && ::connect(server, reinterpret_cast<const sockaddr *>(&target), sizeof target) == 0) {
+                    pairs.push_back({client, server, {}, {}});
+                } else {
+                    if (server >= 0) {
+                        ::close(server);
+                    }
+                    ResetSocket(client);
+                }
+            }
+        }
+        // The pairs watched are those of the loop's start, in order, two entries each.
+        const size_t watchedPairs = mode == Mode::Pass ? (watched.size() - 1) / 2 : 0;
+        std::vector<bool> ended(pairs.size(), false);
+        for (size_t i = 0; i < watchedPairs; ++i) {
+            Pair &pair = pairs[i];
+            const short client = watched[1 + 2 * i].revents;
+            const short server = watched[2 + 2 * i].revents;
+            bool open = true;
+            if (client & (POLLIN | POLLHUP | POLLERR)) {
+                open = ReadInto(pair.Client, pair.ToServer) && open;
+            }
+            if (server & (POLLIN | POLLHUP | POLLERR)) {
+                open = ReadInto(pair.Server, pair.ToClient) && open;
+            }
+            if (open && !pair.ToServer.isEmpty() && (server & POLLOUT)) {
+                open = WriteFrom(pair.Server, pair.ToServer);
+            }
+            if (open && !pair.ToClient.isEmpty() && (client & POLLOUT)) {
+                open = WriteFrom(pair.Client, pair.ToClient);
+            }
+            ended[i] = !open;
+        }
+        for (size_t i = pairs.size(); i-- > 0;) {
+            if (ended[i]) {
+                ::close(pairs[i].Client);
+                ::close(pairs[i].Server);
+                pairs.erase(pairs.begin() + qsizetype(i));
+            }
+        }
+        {
+            const std::lock_guard lock(m_mutex);
+            m_done = asked;
+        }
+        m_applied.notify_all();
+    }
+    for (const Pair &pair : pairs) {
+        ::close(pair.Client);
+        ::close(pair.Server);
+    }
+    for (int socket : held) {
+        ::close(socket);
+    }
+}
