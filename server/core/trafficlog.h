@@ -77,7 +77,5 @@ private:
     // Records given up since the fault began because MostWaiting were waiting.
     qsizetype m_overflow = 0;
     // How many wait, for the main log's line after lines were lost. Last, so that it goes first.
-    WaitingTraffic m_told{QStringLiteral("строки Traffic"), [this] {
-                              return qint64(m_waiting.size());
-                          }};
+    WaitingTraffic m_told;
 };

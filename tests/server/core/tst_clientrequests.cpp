@@ -9,6 +9,7 @@
 #include "core/widgets/messagebox.h"
 #include "coredatabase.h"
 #include "datevalue.h"
+#include "filesizelimit.h"
 #include "mainlogtext.h"
 
 #include <QFile>
@@ -16,6 +17,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
+
+#include <optional>
 
 // The computers view as the proxy's handlers see it: a permission and a traffic budget per computer.
 class TrafficStates : public ComputerStates
@@ -227,6 +230,8 @@ void TestClientRequests::trafficWaitsThroughAFault_data()
     // As a full or read-only disk would.
     QTest::newRow("every write refused") << QStringLiteral("refusal") << true;
     QTest::newRow("another connection holds the write lock") << QStringLiteral("lock") << true;
+    // No file may grow, the main log's neither: its line after the fault tells what waited.
+    QTest::newRow("disk full") << QStringLiteral("full") << true;
     QTest::newRow("still refused at the end") << QStringLiteral("refusal") << false;
 }
 
@@ -244,9 +249,16 @@ void TestClientRequests::trafficWaitsThroughAFault()
     m_states->Budget[4] = 100000;
     const QString holderName = QStringLiteral("SecondWriter");
     const auto holder = qScopeGuard([&holderName] { QSqlDatabase::removeDatabase(holderName); });
-    if (fault == QStringLiteral("refusal")) {
+    const bool full = fault == QStringLiteral("full");
+    // A server has a disk of its own: its inserts are refused.
+    const bool refused = fault == QStringLiteral("refusal") || (full && TestDatabase::IsOdbc());
+    std::optional<FileSizeLimit> disk;
+    if (refused) {
         QVERIFY(m_db->AddRefusal(QStringLiteral("Traffic"), QStringLiteral("INSERT"), QStringLiteral("1 = 1")));
-    } else {
+    }
+    if (full) {
+        disk.emplace(0);
+    } else if (!refused) {
         QSqlDatabase second = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), holderName);
         second.setDatabaseName(m_db->DataSource());
         QVERIFY2(second.open(), qPrintable(second.lastError().text()));
@@ -260,12 +272,26 @@ void TestClientRequests::trafficWaitsThroughAFault()
                                  QStringLiteral("http://example.org/%1").arg(i),
                                  300,
                                  cancel);
-        if (i == 2) {
+        if (i == 2 && full) {
+            QTRY_VERIFY(!MainLog().LastError().isEmpty());
+        } else if (i == 2) {
             QTRY_COMPARE(MainLogEntries().size(), logged + 1);
         }
     }
     QCOMPARE(m_requests->WaitingTraffic(), 5);
     QCOMPARE(TrafficCount(), 0);
+    if (full) {
+        disk.reset();
+        if (refused) {
+            QVERIFY(m_db->Execute(QStringLiteral("DROP TRIGGER qm_refusal_1 ON Traffic")));
+        }
+        QTRY_COMPARE(TrafficCount(), 5);
+        const QStringList told = MainLogEntries().mid(logged);
+        QCOMPARE(told.size(), 2);
+        QVERIFY2(told[0].contains(QStringLiteral("строки Traffic — 5")), qPrintable(told[0]));
+        QVERIFY2(told[1].startsWith(QStringLiteral("i Строки трафика снова записываются")), qPrintable(told[1]));
+        return;
+    }
     const QStringList started = MainLogEntries().mid(logged);
     QVERIFY2(started.first().startsWith(QStringLiteral("! Строки трафика не записываются в базу данных и ждут в "
                                                        "памяти: ")),
