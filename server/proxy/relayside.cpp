@@ -25,10 +25,8 @@ constexpr quint8 TcpClosing = 11;
 // A count the system does not give.
 constexpr quint64 NotTold = ~quint64(0);
 
-// The notifier of the socket's engine, once it has one. Unchecked by the sanitizer's type check: for
-// a type it has not met yet it opens a pipe, and with no descriptor left (when the relay must go on)
-// it takes every notifier for a broken object.
-__attribute__((no_sanitize("vptr"))) QSocketNotifier *Notifier(const QTcpSocket &Socket, QSocketNotifier::Type Type)
+// The notifier of the socket's engine, once it has one.
+QSocketNotifier *Notifier(const QTcpSocket &Socket, QSocketNotifier::Type Type)
 {
     for (QSocketNotifier *notifier : Socket.findChildren<QSocketNotifier *>()) {
         if (notifier->type() == Type) {
