@@ -2,6 +2,7 @@
 
 #include "datafolder.h"
 #include "entitylib.h"
+#include "odbcconnectiontext.h"
 #include "textcollation.h"
 #include "warninglog.h"
 
@@ -309,7 +310,7 @@ bool Connection::OpenDataBase(const QString &DataBase,
     if (IsOdbcDataSource(DataBase, &driver)) {
         Instance()->m_inUse =
             QStringLiteral("источник данных ODBC '") + DataBase + QStringLiteral("', драйвер '") + driver + u'\'';
-        opened = Instance()->OpenOdbc(DataBase, UserName, Password, description);
+        opened = Instance()->OpenOdbc(OdbcConnectionText(DataBase, driver), UserName, Password, description);
     } else {
         Instance()->DescribeSqlite(DataBase);
         opened = Instance()->OpenSqlite(DataBase, description);
@@ -328,16 +329,16 @@ void Connection::Release()
     Instance().reset();
 }
 
-bool Connection::OpenOdbc(const QString &DataBase,
+bool Connection::OpenOdbc(const QString &ConnectionText,
                           const QString &UserName,
                           const QString &Password,
                           QString &description)
 {
     QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), m_name);
-    database.setDatabaseName(DataBase);
+    database.setDatabaseName(ConnectionText);
     m_userName = UserName;
     m_password = Password;
-    m_probe = std::make_unique<LoginProbe>(DataBase, UserName, Password, [this] { ProbeFinished(); });
+    m_probe = std::make_unique<LoginProbe>(ConnectionText, UserName, Password, [this] { ProbeFinished(); });
     return LogInOdbc(TimeoutSeconds, description);
 }
 

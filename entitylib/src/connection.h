@@ -111,7 +111,9 @@ private:
     static constexpr std::size_t MaxPreparedStatements = 512;
 
     explicit Connection(const QString &connectionName);
-    bool OpenOdbc(const QString &DataBase, const QString &UserName, const QString &Password, QString &description);
+    // ConnectionText is what Qt's ODBC driver opens: OdbcConnectionText's for the data source.
+    bool
+    OpenOdbc(const QString &ConnectionText, const QString &UserName, const QString &Password, QString &description);
     // Logs in to the ODBC data source already named, waiting LoginSeconds at most.
     bool LogInOdbc(int LoginSeconds, QString &description);
     // The outcome of the last login probe: the connection opened again once it got in; false with the

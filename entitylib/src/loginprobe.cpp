@@ -13,11 +13,11 @@ namespace
 const QString ProbeConnectionName = QStringLiteral("RollstrakeLoginProbe");
 } // namespace
 
-LoginProbe::LoginProbe(const QString &DataSource,
+LoginProbe::LoginProbe(const QString &ConnectionText,
                        const QString &UserName,
                        const QString &Password,
                        std::function<void()> Finished)
-    : m_dataSource(DataSource)
+    : m_connectionText(ConnectionText)
     , m_userName(UserName)
     , m_password(Password)
     , m_finished(std::move(Finished))
@@ -74,7 +74,7 @@ void LoginProbe::Run()
     Outcome outcome;
     {
         QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), ProbeConnectionName);
-        database.setDatabaseName(m_dataSource);
+        database.setDatabaseName(m_connectionText);
         database.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(LoginSeconds));
         outcome.LoggedIn = database.open(m_userName, m_password);
         if (!outcome.LoggedIn) {

@@ -30,8 +30,9 @@ public:
         QString Text;
     };
 
-    // Finished runs on the thread that makes the probe, once after each try, from its event loop.
-    LoginProbe(const QString &DataSource,
+    // ConnectionText is what the library's connection opens, with the same time-outs. Finished runs on
+    // the thread that makes the probe, once after each try, from its event loop.
+    LoginProbe(const QString &ConnectionText,
                const QString &UserName,
                const QString &Password,
                std::function<void()> Finished);
@@ -51,7 +52,7 @@ public:
 private:
     void Run();
 
-    const QString m_dataSource;
+    const QString m_connectionText;
     const QString m_userName;
     const QString m_password;
     const std::function<void()> m_finished;

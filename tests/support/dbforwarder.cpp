@@ -6,7 +6,10 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include <cstring>
+#include <linux/filter.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <vector>
 
 namespace
@@ -40,6 +43,20 @@ bool ReadInto(int From, QByteArray &Pending)
         return true;
     }
     return got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+}
+
+// A host switched off acknowledges nothing: a filter that drops every segment before TCP sees it leaves
+// the peer's data and keepalive probes unanswered, as they would be, with the connection still open.
+void SetSilenced(int Socket, bool Silenced)
+{
+    sock_filter dropAll{BPF_RET | BPF_K, 0, 0, 0};
+    const sock_fprog program{1, &dropAll};
+    const int unused = 0;
+    const int done = Silenced ? ::setsockopt(Socket, SOL_SOCKET, SO_ATTACH_FILTER, &program, sizeof program)
+                              : ::setsockopt(Socket, SOL_SOCKET, SO_DETACH_FILTER, &unused, sizeof unused);
+    if (done != 0) {
+        qWarning("the forwarder cannot change a connection's filter: %s", strerror(errno));
+    }
 }
 
 bool WriteFrom(int To, QByteArray &Pending)
@@ -80,10 +97,12 @@ DbForwarder::DbForwarder()
         m_error = QStringLiteral("no port of the data source QM_TEST_ODBC_DSN in ODBCINI");
         return;
     }
+    m_wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     sockaddr_in address = SocketAddress(QStringLiteral("127.0.0.1"), 0);
     socklen_t length = sizeof address;
-    if (::bind(m_listener, reinterpret_cast<sockaddr *>(&address), length) != 0 || ::listen(m_listener, 64) != 0
+    if (m_wake < 0 || ::bind(m_listener, reinterpret_cast<sockaddr *>(&address), length) != 0
+        || ::listen(m_listener, 64) != 0
         || ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&address), &length) != 0) {
         m_error = QStringLiteral("the forwarder cannot listen");
         return;
@@ -95,11 +114,15 @@ DbForwarder::DbForwarder()
 DbForwarder::~DbForwarder()
 {
     m_stopping = true;
+    ::eventfd_write(m_wake, 1);
     if (m_thread.joinable()) {
         m_thread.join();
     }
     if (m_listener >= 0) {
         ::close(m_listener);
+    }
+    if (m_wake >= 0) {
+        ::close(m_wake);
     }
 }
 
@@ -143,6 +166,7 @@ void DbForwarder::SetMode(Mode NewMode)
     std::unique_lock lock(m_mutex);
     m_mode = NewMode;
     const quint64 asked = ++m_asked;
+    ::eventfd_write(m_wake, 1);
     m_applied.wait(lock, [this, asked] { return m_done >= asked || !m_thread.joinable(); });
 }
 
@@ -155,6 +179,7 @@ void DbForwarder::Run()
 {
     std::vector<Pair> pairs;
     std::vector<int> held;
+    Mode applied = Mode::Pass;
     while (!m_stopping) {
         quint64 asked = 0;
         {
@@ -162,6 +187,12 @@ void DbForwarder::Run()
             asked = m_asked;
         }
         const Mode mode = m_mode;
+        if ((mode == Mode::Silent) != (applied == Mode::Silent)) {
+            for (const Pair &pair : pairs) {
+                SetSilenced(pair.Client, mode == Mode::Silent);
+            }
+        }
+        applied = mode;
         if (mode == Mode::Reset) {
             for (const Pair &pair : pairs) {
                 ResetSocket(pair.Client);
@@ -176,7 +207,8 @@ void DbForwarder::Run()
             }
             held.clear();
         }
-        std::vector<pollfd> watched{{m_listener, POLLIN, 0}};
+        // The listener, then what wakes the loop for a new mode, then the pairs.
+        std::vector<pollfd> watched{{m_listener, POLLIN, 0}, {m_wake, POLLIN, 0}};
         if (mode == Mode::Pass) {
             for (const Pair &pair : pairs) {
                 watched.push_back(
@@ -190,6 +222,10 @@ void DbForwarder::Run()
             }
         }
         ::poll(watched.data(), watched.size(), PollMs);
+        if (watched[1].revents & POLLIN) {
+            eventfd_t ignored = 0;
+            ::eventfd_read(m_wake, &ignored);
+        }
         if (watched[0].revents & POLLIN) {
             const int client = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
             if (client >= 0) {
@@ -210,12 +246,12 @@ void DbForwarder::Run()
             }
         }
         // The pairs watched are those of the loop's start, in order, two entries each.
-        const size_t watchedPairs = mode == Mode::Pass ? (watched.size() - 1) / 2 : 0;
+        const size_t watchedPairs = mode == Mode::Pass ? (watched.size() - 2) / 2 : 0;
         std::vector<bool> ended(pairs.size(), false);
         for (size_t i = 0; i < watchedPairs; ++i) {
             Pair &pair = pairs[i];
-            const short client = watched[1 + 2 * i].revents;
-            const short server = watched[2 + 2 * i].revents;
+            const short client = watched[2 + 2 * i].revents;
+            const short server = watched[3 + 2 * i].revents;
             bool open = true;
             if (client & (POLLIN | POLLHUP | POLLERR)) {
                 open = ReadInto(pair.Client, pair.ToServer) && open;

@@ -9,9 +9,9 @@
 
 // A TCP forwarder on 127.0.0.1 in front of the suites' PostgreSQL server, in a thread of its own,
 // that can stand for a database host that goes away: silent (connections are taken and never
-// answered, and those it passes stop passing bytes, as a host switched off or unplugged) or reset
-// (every connection it holds, and each new one, is reset). An ODBC data source of its own leads
-// through it.
+// answered, and those it passes stop passing bytes and acknowledge nothing, as a host switched off or
+// unplugged, until it passes again) or reset (every connection it holds, and each new one, is reset).
+// An ODBC data source of its own leads through it.
 class DbForwarder final
 {
 public:
@@ -43,6 +43,8 @@ private:
     void Run();
 
     int m_listener = -1;
+    // Wakes the forwarder's loop as soon as the mode changes.
+    int m_wake = -1;
     quint16 m_port = 0;
     quint16 m_target = 0;
     QString m_error;

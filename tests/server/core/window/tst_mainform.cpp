@@ -336,17 +336,21 @@ void TestMainForm::databaseAwayKeepsTheView()
 void TestMainForm::databaseHostAwayKeepsTheClientPortAnswering_data()
 {
     QTest::addColumn<bool>("silent");
-    QTest::newRow("a silent host") << true;
-    QTest::newRow("a host that resets") << false;
+    QTest::addColumn<bool>("reset");
+    QTest::newRow("a silent host") << true << true;
+    QTest::newRow("a host that resets") << false << true;
+    QTest::newRow("a host silent on an established connection") << true << false;
 }
 
-// The database's host goes away under the running window: the connection is reset, and the host then
-// takes new connections and never answers, or resets each one. Every state report a club computer
-// sends meanwhile is answered within a second, an operator's action is told at once that the
-// database is away, and the connection comes back once the host passes traffic again.
+// The database's host goes away under the running window: the connection is reset, or left open and
+// never answered, and the host then takes new connections and never answers, or resets each one.
+// Every state report a club computer sends meanwhile is answered within a second, an operator's action
+// is told at once that the database is away, and the connection comes back once the host passes
+// traffic again.
 void TestMainForm::databaseHostAwayKeepsTheClientPortAnswering()
 {
     QFETCH(bool, silent);
+    QFETCH(bool, reset);
     if (!TestDatabase::IsOdbc()) {
         QSKIP("an embedded database file has no host");
     }
@@ -375,7 +379,9 @@ void TestMainForm::databaseHostAwayKeepsTheClientPortAnswering()
     DatabaseLink::Watch();
     Reporter reporter(club, quint16(m_window->Control()->GetListenerPort()));
     QTRY_VERIFY(reporter.Answered() > 0);
-    forwarder.SetMode(DbForwarder::Mode::Reset);
+    if (reset) {
+        forwarder.SetMode(DbForwarder::Mode::Reset);
+    }
     forwarder.SetMode(silent ? DbForwarder::Mode::Silent : DbForwarder::Mode::Reset);
     const int before = forwarder.Accepted();
     QTRY_VERIFY(Rollstrake::Root::IsConnectionLost());
