@@ -169,8 +169,7 @@ private slots:
     void slowClientBoundsTheBuffers();
     void countedAsDelivered_data();
     void countedAsDelivered();
-    void countedAsReachedAtAClose_data();
-    void countedAsReachedAtAClose();
+    void uploadCountedAsReachedAtAClose();
     void closedClientCountedNothing();
     void thousandConnectionsLeaveNothing();
     void quietPairsParkedAndWoken();
@@ -179,7 +178,6 @@ private slots:
     void noDescriptorLeft_data();
     void noDescriptorLeft();
     void acceptErrorsStopNothing();
-    void failedTakeoverGivesBackItsRoom_data();
     void failedTakeoverGivesBackItsRoom();
     void timeOuts_data();
     void timeOuts();
@@ -764,58 +762,30 @@ void TestProxy::countedAsDelivered()
     QVERIFY(*std::max_element(m_responses.begin(), m_responses.end()) <= RelayConnection::ChunkBytes);
 }
 
-void TestProxy::countedAsReachedAtAClose_data()
+// An outer proxy that stops reading an upload and closes leaves what the relay's system still held
+// for it unsent: the host is counted what reached it, what it read and what lay unread with its
+// system, to the byte. Over several runs of seeded sizes. (A club computer that does the same: the
+// reader that resets above.)
+void TestProxy::uploadCountedAsReachedAtAClose()
 {
-    QTest::addColumn<bool>("upload");
-    QTest::newRow("the club computer stops reading a download, then resets") << false;
-    QTest::newRow("the outer proxy stops reading an upload, then closes") << true;
-}
-
-// A peer that stops reading and goes away leaves what the relay's system still held for it unsent:
-// the host is counted what reached the peer, what it read and what lay unread with its system, to
-// the byte. Over several runs of seeded sizes.
-void TestProxy::countedAsReachedAtAClose()
-{
-    QFETCH(bool, upload);
-    constexpr int Runs = 4;
     QRandomGenerator random(47);
-    qint64 counted = 0;
     qint64 reached = 0;
-    for (int run = 0; run < Runs; ++run) {
+    for (int run = 0; run < 4; ++run) {
         QTcpSocket client;
         QVERIFY(client.bind(ClubComputer, 0));
         client.connectToHost(Server, m_port);
         QVERIFY(client.waitForConnected(3000));
         QVERIFY(m_outer->WaitForCount(run + 1));
-        const QByteArray data = RandomBytes(random.bounded(4, 12) * 1024 * 1024 + random.bounded(1000), quint32(run));
-        const qsizetype firstRead = random.bounded(1, 256) * 1024;
-        if (upload) {
-            client.write(data);
-            QVERIFY(m_outer->WaitForBytes(run, firstRead, 10000));
-            m_outer->SetReading(run, false);
-            QVERIFY(WaitUntilSteady([&] { return m_outer->Unread(run); }));
-            reached += m_outer->Received(run).size() + m_outer->Unread(run);
-            // With bytes unread, the close resets the connection.
-            m_outer->Close(run);
-        } else {
-            client.setReadBufferSize(64 * 1024);
-            m_outer->Send(run, data);
-            QTRY_VERIFY(client.bytesAvailable() > 0);
-            QByteArray received = client.read(firstRead);
-            QVERIFY(WaitUntilSteady([&] { return Unread(client); }));
-            received += client.readAll();
-            reached += received.size() + Unread(client);
-            QVERIFY(received == data.left(received.size()));
-            const linger reset{1, 0};
-            QVERIFY(::setsockopt(int(client.socketDescriptor()), SOL_SOCKET, SO_LINGER, &reset, sizeof reset) == 0);
-            client.abort();
-        }
+        client.write(RandomBytes(random.bounded(4, 12) * 1024 * 1024 + random.bounded(1000), quint32(run)));
+        QVERIFY(m_outer->WaitForBytes(run, random.bounded(1, 256) * 1024, 10000));
+        m_outer->SetReading(run, false);
+        QVERIFY(WaitUntilSteady([&] { return m_outer->Unread(run); }));
+        reached += m_outer->Received(run).size() + m_outer->Unread(run);
+        // With bytes unread, the close resets the connection.
+        m_outer->Close(run);
         QTRY_VERIFY(Indexes().isEmpty());
-        counted = Sum(upload ? m_requests : m_responses);
-        QVERIFY2(counted == reached,
-                 qPrintable(QStringLiteral("run %1: counted %2, reached %3").arg(run).arg(counted).arg(reached)));
+        QCOMPARE(Sum(m_requests), reached);
     }
-    qInfo("%lld bytes counted, %lld reached the peer", counted, reached);
 }
 
 // A client computer that closes for good after its request is found as it is written to, and what
@@ -1071,19 +1041,12 @@ void TestProxy::acceptErrorsStopNothing()
     QCOMPARE(errors(), 1);
 }
 
-void TestProxy::failedTakeoverGivesBackItsRoom_data()
-{
-    QTest::addColumn<int>("failures");
-    QTest::newRow("one") << 1;
-    QTest::newRow("as many as an address may hold") << Proxy::OtherConnectionsPerAddress;
-}
-
-// A connection that the relay fails to take over gives back all it took: its descriptor, its pair
-// index and its room among its address's connections. An address that is not a club computer's, so
-// that the room is tight.
+// Connections that the relay fails to take over give back all they took: their descriptors, their
+// pair indexes and their room among their address's connections. An address that is not a club
+// computer's, so that the room is tight: as many fail as it may hold.
 void TestProxy::failedTakeoverGivesBackItsRoom()
 {
-    QFETCH(int, failures);
+    constexpr int failures = Proxy::OtherConnectionsPerAddress;
     const QHostAddress other(QStringLiteral("127.0.0.6"));
     m_proxy->SetLog(true);
     // What the process opens for its first connection is open before the count.
