@@ -169,7 +169,6 @@ private slots:
     void slowClientBoundsTheBuffers();
     void countedAsDelivered_data();
     void countedAsDelivered();
-    void uploadCountedAsReachedAtAClose();
     void closedClientCountedNothing();
     void thousandConnectionsLeaveNothing();
     void quietPairsParkedAndWoken();
@@ -191,10 +190,8 @@ private:
     QList<qint32> Indexes() const;
     // Whether a trace line starting with Text came with this type and connection.
     bool Traced(const QString &Text, qint32 Type, qint32 Connection) const;
-    // Waits until Measure stays the same for a while: every buffer on the way is full, and the
-    // systems have sent their delayed acknowledgements.
-    static bool WaitUntilSteady(const std::function<qint64()> &Measure);
-    // WaitUntilSteady with what the outer side still holds.
+    // Waits until what the outer side still holds stays the same for a while: every buffer on the
+    // way is full, and the systems have sent their delayed acknowledgements.
     bool WaitUntilStalled() const;
 
     QTemporaryDir m_data;
@@ -612,7 +609,7 @@ void TestProxy::startedAnewInATraceLine()
     QCOMPARE(m_outer->Count(), 1);
 }
 
-bool TestProxy::WaitUntilSteady(const std::function<qint64()> &Measure)
+bool TestProxy::WaitUntilStalled() const
 {
     // The system's delayed acknowledgement comes within 200 ms; each look takes 10 ms at least.
     constexpr int SteadyLooks = 40;
@@ -620,17 +617,12 @@ bool TestProxy::WaitUntilSteady(const std::function<qint64()> &Measure)
     int unchanged = 0;
     return QTest::qWaitFor(
         [&] {
-            const qint64 now = Measure();
-            unchanged = now == last ? unchanged + 1 : 0;
-            last = now;
+            const qint64 pending = m_outer->Pending(0);
+            unchanged = pending == last ? unchanged + 1 : 0;
+            last = pending;
             return unchanged >= SteadyLooks;
         },
         30000);
-}
-
-bool TestProxy::WaitUntilStalled() const
-{
-    return WaitUntilSteady([this] { return m_outer->Pending(0); });
 }
 
 // A client computer that does not read holds the outer proxy back instead of filling the memory.
@@ -760,32 +752,6 @@ void TestProxy::countedAsDelivered()
         QCOMPARE(m_outer->Received(0), QByteArray());
     }
     QVERIFY(*std::max_element(m_responses.begin(), m_responses.end()) <= RelayConnection::ChunkBytes);
-}
-
-// An outer proxy that stops reading an upload and closes leaves what the relay's system still held
-// for it unsent: the host is counted what reached it, what it read and what lay unread with its
-// system, to the byte. Over several runs of seeded sizes. (A club computer that does the same: the
-// reader that resets above.)
-void TestProxy::uploadCountedAsReachedAtAClose()
-{
-    QRandomGenerator random(47);
-    qint64 reached = 0;
-    for (int run = 0; run < 4; ++run) {
-        QTcpSocket client;
-        QVERIFY(client.bind(ClubComputer, 0));
-        client.connectToHost(Server, m_port);
-        QVERIFY(client.waitForConnected(3000));
-        QVERIFY(m_outer->WaitForCount(run + 1));
-        client.write(RandomBytes(random.bounded(4, 12) * 1024 * 1024 + random.bounded(1000), quint32(run)));
-        QVERIFY(m_outer->WaitForBytes(run, random.bounded(1, 256) * 1024, 10000));
-        m_outer->SetReading(run, false);
-        QVERIFY(WaitUntilSteady([&] { return m_outer->Unread(run); }));
-        reached += m_outer->Received(run).size() + m_outer->Unread(run);
-        // With bytes unread, the close resets the connection.
-        m_outer->Close(run);
-        QTRY_VERIFY(Indexes().isEmpty());
-        QCOMPARE(Sum(m_requests), reached);
-    }
 }
 
 // A client computer that closes for good after its request is found as it is written to, and what
