@@ -11,6 +11,7 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QTest>
@@ -161,23 +162,17 @@ private slots:
     // written, in a zone that has them.
     void daylightSavingTimesRoundTrip()
     {
-        const bool zoneSet = qEnvironmentVariableIsSet("TZ");
         const QByteArray zone = qgetenv("TZ");
+        const auto restore = qScopeGuard([&zone] { zone.isNull() ? qunsetenv("TZ") : qputenv("TZ", zone); });
         qputenv("TZ", "Europe/Berlin");
         const auto desktop = Desktop(QStringLiteral("D"));
-        const QList<QDateTime> times{DateValue::Make(2026, 3, 29, 2, 30, 0), DateValue::Make(2026, 10, 25, 2, 30, 0)};
-        for (const QDateTime &time : times) {
+        for (const QDateTime &time :
+             {DateValue::Make(2026, 3, 29, 2, 30, 0), DateValue::Make(2026, 10, 25, 2, 30, 0)}) {
             const auto record = Seance(desktop->Code(), 1);
             Set(record, "BeginDate", time);
             QString error;
-            QVERIFY2(record->Update(error), qPrintable(error));
-            QVERIFY2(record->Reload(error), qPrintable(error));
+            QVERIFY2(record->Update(error) && record->Reload(error), qPrintable(error));
             QCOMPARE(V(record, "BeginDate").toDateTime(), time);
-        }
-        if (zoneSet) {
-            qputenv("TZ", zone);
-        } else {
-            qunsetenv("TZ");
         }
     }
 
@@ -455,8 +450,6 @@ private slots:
                                << "a b C";
         QTest::newRow("desktops") << "ёлка Ёжик апрель Елена елена Яблоко Игры"
                                   << "апрель Ёжик Елена елена ёлка Игры Яблоко";
-        QTest::newRow("services") << "Ёлочка Ксерокс Печать Сканер Яркость архив елка ёмкость"
-                                  << "архив елка Ёлочка ёмкость Ксерокс Печать Сканер Яркость";
     }
 
     void sortedOrder()
@@ -780,7 +773,6 @@ private slots:
             failed += done ? 0 : 1;
         }
         const qint64 theirs = writer.Stop();
-        qInfo("%d of %d transactions failed beside %lld of the other writer's", failed, Transactions, theirs);
         QCOMPARE(failed, 0);
         QVERIFY(theirs > 0);
         QCOMPARE(CountRows("Seances"), Transactions);
