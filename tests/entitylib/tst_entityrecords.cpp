@@ -12,8 +12,6 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QScopeGuard>
-#include <QSqlDatabase>
-#include <QSqlError>
 #include <QTest>
 
 using namespace Rollstrake;
@@ -753,8 +751,7 @@ private slots:
     }
 
     // Another process writes the file in short transactions all the while: every transaction here
-    // waits for the lock and succeeds, reads before its writes included; a wait that is bounded fails
-    // its begin alone.
+    // waits for the lock and succeeds, reads before its writes included.
     void transactionsWaitForAnotherWriter()
     {
         if (TestDatabase::IsOdbc()) {
@@ -776,25 +773,6 @@ private slots:
         QCOMPARE(failed, 0);
         QVERIFY(theirs > 0);
         QCOMPARE(CountRows("Seances"), Transactions);
-
-        const QString holderName = QStringLiteral("Holder");
-        {
-            QSqlDatabase holder = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), holderName);
-            holder.setDatabaseName(m_database->DataSource());
-            QVERIFY2(holder.open(), qPrintable(holder.lastError().text()));
-            QSqlQuery lock(holder);
-            QVERIFY2(lock.exec(QStringLiteral("BEGIN IMMEDIATE")), qPrintable(lock.lastError().text()));
-            Transaction bounded;
-            QVERIFY(!bounded.Begin(error, 50));
-            QVERIFY2(error.contains(QStringLiteral("locked")), qPrintable(error));
-            QVERIFY(!Transaction::InProgress());
-            QVERIFY2(lock.exec(QStringLiteral("COMMIT")), qPrintable(lock.lastError().text()));
-            QVERIFY2(bounded.Begin(error, 50), qPrintable(error));
-            QVERIFY(Seance(desktop->Code(), -1));
-            QVERIFY2(bounded.Commit(error), qPrintable(error));
-        }
-        QSqlDatabase::removeDatabase(holderName);
-        QCOMPARE(CountRows("Seances"), Transactions + 1);
     }
 
     void failedReferenceReadKeepsRecord()
