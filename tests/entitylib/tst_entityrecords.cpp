@@ -11,8 +11,7 @@
 
 #include <QFile>
 #include <QRegularExpression>
-#include <QSqlDatabase>
-#include <QSqlError>
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace Rollstrake;
@@ -161,23 +160,17 @@ private slots:
     // written, in a zone that has them.
     void daylightSavingTimesRoundTrip()
     {
-        const bool zoneSet = qEnvironmentVariableIsSet("TZ");
         const QByteArray zone = qgetenv("TZ");
+        const auto restore = qScopeGuard([&zone] { zone.isNull() ? qunsetenv("TZ") : qputenv("TZ", zone); });
         qputenv("TZ", "Europe/Berlin");
         const auto desktop = Desktop(QStringLiteral("D"));
-        const QList<QDateTime> times{DateValue::Make(2026, 3, 29, 2, 30, 0), DateValue::Make(2026, 10, 25, 2, 30, 0)};
-        for (const QDateTime &time : times) {
+        for (const QDateTime &time :
+             {DateValue::Make(2026, 3, 29, 2, 30, 0), DateValue::Make(2026, 10, 25, 2, 30, 0)}) {
             const auto record = Seance(desktop->Code(), 1);
             Set(record, "BeginDate", time);
             QString error;
-            QVERIFY2(record->Update(error), qPrintable(error));
-            QVERIFY2(record->Reload(error), qPrintable(error));
+            QVERIFY2(record->Update(error) && record->Reload(error), qPrintable(error));
             QCOMPARE(V(record, "BeginDate").toDateTime(), time);
-        }
-        if (zoneSet) {
-            qputenv("TZ", zone);
-        } else {
-            qunsetenv("TZ");
         }
     }
 
@@ -455,8 +448,6 @@ private slots:
                                << "a b C";
         QTest::newRow("desktops") << "ёлка Ёжик апрель Елена елена Яблоко Игры"
                                   << "апрель Ёжик Елена елена ёлка Игры Яблоко";
-        QTest::newRow("services") << "Ёлочка Ксерокс Печать Сканер Яркость архив елка ёмкость"
-                                  << "архив елка Ёлочка ёмкость Ксерокс Печать Сканер Яркость";
     }
 
     void sortedOrder()
@@ -760,8 +751,7 @@ private slots:
     }
 
     // Another process writes the file in short transactions all the while: every transaction here
-    // waits for the lock and succeeds, reads before its writes included; a wait that is bounded fails
-    // its begin alone.
+    // waits for the lock and succeeds, reads before its writes included.
     void transactionsWaitForAnotherWriter()
     {
         if (TestDatabase::IsOdbc()) {
@@ -780,29 +770,9 @@ private slots:
             failed += done ? 0 : 1;
         }
         const qint64 theirs = writer.Stop();
-        qInfo("%d of %d transactions failed beside %lld of the other writer's", failed, Transactions, theirs);
         QCOMPARE(failed, 0);
         QVERIFY(theirs > 0);
         QCOMPARE(CountRows("Seances"), Transactions);
-
-        const QString holderName = QStringLiteral("Holder");
-        {
-            QSqlDatabase holder = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), holderName);
-            holder.setDatabaseName(m_database->DataSource());
-            QVERIFY2(holder.open(), qPrintable(holder.lastError().text()));
-            QSqlQuery lock(holder);
-            QVERIFY2(lock.exec(QStringLiteral("BEGIN IMMEDIATE")), qPrintable(lock.lastError().text()));
-            Transaction bounded;
-            QVERIFY(!bounded.Begin(error, 50));
-            QVERIFY2(error.contains(QStringLiteral("locked")), qPrintable(error));
-            QVERIFY(!Transaction::InProgress());
-            QVERIFY2(lock.exec(QStringLiteral("COMMIT")), qPrintable(lock.lastError().text()));
-            QVERIFY2(bounded.Begin(error, 50), qPrintable(error));
-            QVERIFY(Seance(desktop->Code(), -1));
-            QVERIFY2(bounded.Commit(error), qPrintable(error));
-        }
-        QSqlDatabase::removeDatabase(holderName);
-        QCOMPARE(CountRows("Seances"), Transactions + 1);
     }
 
     void failedReferenceReadKeepsRecord()

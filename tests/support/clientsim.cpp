@@ -116,6 +116,16 @@ void ClientSim::ClearReceived()
     m_received.clear();
 }
 
+qint64 ClientSim::SecondsTold(qsizetype From) const
+{
+    for (qsizetype i = m_received.size() - 1; i >= From; --i) {
+        if (m_received.at(i).Header == 1) {
+            return m_received.at(i).Message.section(QLatin1Char('|'), 1, 1).trimmed().toLongLong();
+        }
+    }
+    return -1;
+}
+
 bool ClientSim::WaitForReceived(qsizetype Count, int TimeoutMs) const
 {
     return QTest::qWaitFor([&] { return m_received.size() >= Count; }, TimeoutMs);

@@ -93,6 +93,8 @@ public:
     void SetAnswerOnce(quint8 Header, const Answer &Answer);
 
     QList<Received> ReceivedMessages() const;
+    // The seconds left that the last seance message (header 1) from message From on told; -1 for none.
+    qint64 SecondsTold(qsizetype From = 0) const;
     void ClearReceived();
     // Waits until at least Count messages were received (processing events).
     bool WaitForReceived(qsizetype Count, int TimeoutMs = DefaultWaitMs) const;

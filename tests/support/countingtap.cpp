@@ -3,9 +3,7 @@
 #include "rawsockets.h"
 
 #include <cerrno>
-#include <netinet/tcp.h>
 #include <poll.h>
-#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -20,29 +18,6 @@ constexpr int ReceiveBufferBytes = 64 * 1024;
 // Nothing has come this long: the peer sends nothing more, and the system has had its delayed
 // acknowledgement's time (200 ms at most).
 constexpr int QuietMs = 300;
-
-// Once its target has closed: waits until nothing more comes from Peer, then adds to Kept what lay
-// unread in the receive queue. The close that follows resets the connection.
-void KeepUnread(int Peer, QByteArray &Kept)
-{
-    int unread = -1;
-    for (int quietMs = 0; quietMs < QuietMs;) {
-        int now = 0;
-        ::ioctl(Peer, FIONREAD, &now);
-        quietMs = now == unread ? quietMs + PollMs : 0;
-        unread = now;
-        if (quietMs < QuietMs) {
-            pollfd watched{Peer, POLLRDHUP, 0};
-            ::poll(&watched, 1, PollMs);
-        }
-    }
-    // What came is acknowledged now, not after the system's delay.
-    const int quick = 1;
-    ::setsockopt(Peer, IPPROTO_TCP, TCP_QUICKACK, &quick, sizeof quick);
-    QByteArray unreadBytes(unread, Qt::Uninitialized);
-    const ssize_t peeked = ::recv(Peer, unreadBytes.data(), size_t(unread), MSG_PEEK | MSG_DONTWAIT);
-    Kept.append(unreadBytes.constData(), qMax<ssize_t>(peeked, 0));
-}
 
 // One direction: what was read and not yet written on, and whether its reader has ended.
 struct Direction
@@ -195,8 +170,9 @@ void CountingTap::Pass(int Peer)
                 up.Pending.clear();
             }
         }
+        // What lay unread had reached the tap too; the close that follows resets the connection.
         if (targetClosed) {
-            KeepUnread(Peer, kept);
+            kept += UnreadOnceQuiet(Peer, QuietMs);
         }
     }
     ::close(target);

@@ -2,8 +2,6 @@
 
 #include <QTest>
 
-#include <sys/ioctl.h>
-
 RecordingOuter::RecordingOuter()
 {
     connect(&m_server, &QTcpServer::newConnection, this, [this] {
@@ -56,16 +54,6 @@ bool RecordingOuter::IsClosed(qsizetype Connection) const
 qint64 RecordingOuter::Pending(qsizetype Connection) const
 {
     return m_peers.value(Connection) ? m_peers.at(Connection)->Socket->bytesToWrite() : 0;
-}
-
-qint64 RecordingOuter::Unread(qsizetype Connection) const
-{
-    const auto peer = m_peers.value(Connection);
-    int unread = 0;
-    if (!peer || ::ioctl(int(peer->Socket->socketDescriptor()), FIONREAD, &unread) != 0) {
-        return -1;
-    }
-    return peer->Socket->bytesAvailable() + unread;
 }
 
 quint16 RecordingOuter::PeerPort(qsizetype Connection) const

@@ -28,8 +28,6 @@ public:
     bool IsClosed(qsizetype Connection) const;
     // The bytes that this side has not yet handed to the system.
     qint64 Pending(qsizetype Connection) const;
-    // The bytes that have reached this side and were not read: in the socket and with the system.
-    qint64 Unread(qsizetype Connection) const;
     // The port the connection came from: the relay's side of it.
     quint16 PeerPort(qsizetype Connection) const;
     void Send(qsizetype Connection, const QByteArray &Bytes);

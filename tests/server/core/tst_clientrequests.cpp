@@ -272,50 +272,38 @@ void TestClientRequests::trafficWaitsThroughAFault()
                                  QStringLiteral("http://example.org/%1").arg(i),
                                  300,
                                  cancel);
-        if (i == 2 && full) {
-            QTRY_VERIFY(!MainLog().LastError().isEmpty());
-        } else if (i == 2) {
-            QTRY_COMPARE(MainLogEntries().size(), logged + 1);
+        // The fault met midway; on a full disk the log cannot say so yet.
+        if (i == 2) {
+            QTRY_VERIFY(full ? !MainLog().LastError().isEmpty() : MainLogEntries().size() == logged + 1);
         }
     }
     QCOMPARE(m_requests->WaitingTraffic(), 5);
     QCOMPARE(TrafficCount(), 0);
-    if (full) {
-        disk.reset();
-        if (refused) {
-            QVERIFY(m_db->Execute(QStringLiteral("DROP TRIGGER qm_refusal_1 ON Traffic")));
-        }
-        QTRY_COMPARE(TrafficCount(), 5);
-        const QStringList told = MainLogEntries().mid(logged);
-        QCOMPARE(told.size(), 2);
-        QVERIFY2(told[0].contains(QStringLiteral("строки Traffic — 5")), qPrintable(told[0]));
-        QVERIFY2(told[1].startsWith(QStringLiteral("i Строки трафика снова записываются")), qPrintable(told[1]));
-        return;
-    }
-    const QStringList started = MainLogEntries().mid(logged);
-    QVERIFY2(started.first().startsWith(QStringLiteral("! Строки трафика не записываются в базу данных и ждут в "
-                                                       "памяти: ")),
-             qPrintable(started.first()));
     if (!lifted) {
         m_requests->FlushTraffic();
-        QCOMPARE(m_requests->WaitingTraffic(), 0);
-        QCOMPARE(MainLogEntries().mid(logged + 1),
-                 QStringList{QStringLiteral("! Не записаны в базу данных 5 строк трафика (с 05/03/2026 14:00:00 по "
-                                            "05/03/2026 14:00:00)")});
-        return;
-    }
-    if (fault == QStringLiteral("refusal")) {
+    } else if (refused) {
+        disk.reset();
         QVERIFY(m_db->Execute(TestDatabase::IsOdbc() ? QStringLiteral("DROP TRIGGER qm_refusal_1 ON Traffic")
                                                      : QStringLiteral("DROP TRIGGER qm_refusal_1")));
+    } else if (full) {
+        disk.reset();
     } else {
         QSqlQuery commit(QSqlDatabase::database(holderName));
         QVERIFY2(commit.exec(QStringLiteral("COMMIT")), qPrintable(commit.lastError().text()));
     }
-    QTRY_COMPARE(TrafficCount(), 5);
+    QTRY_COMPARE(TrafficCount(), lifted ? 5 : 0);
     QCOMPARE(m_requests->WaitingTraffic(), 0);
-    QCOMPARE(MainLogEntries().mid(logged + 1),
-             QStringList{QStringLiteral("i Строки трафика снова записываются в базу данных; ждали записи 5 строк (с "
-                                        "05/03/2026 14:00:00 по 05/03/2026 14:00:00)")});
+    const QStringList told = MainLogEntries().mid(logged);
+    QCOMPARE(told.size(), 2);
+    QVERIFY2(told[0].contains(full
+                                  ? QStringLiteral("строки Traffic — 5")
+                                  : QStringLiteral("! Строки трафика не записываются в базу данных и ждут в памяти: ")),
+             qPrintable(told[0]));
+    QCOMPARE(told[1],
+             lifted ? QStringLiteral("i Строки трафика снова записываются в базу данных; ждали записи 5 строк (с "
+                                     "05/03/2026 14:00:00 по 05/03/2026 14:00:00)")
+                    : QStringLiteral("! Не записаны в базу данных 5 строк трафика (с 05/03/2026 14:00:00 по "
+                                     "05/03/2026 14:00:00)"));
     QVERIFY(MessageBox::TakeRecords().isEmpty());
 }
 

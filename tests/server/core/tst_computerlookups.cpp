@@ -161,11 +161,7 @@ void TestComputerLookups::strangersWhileTheComputersCannotBeRead()
     GetComputerCode(0, true);
     const QString stranger = QStringLiteral("10.9.9.9");
     QCOMPARE(GetComputerNumByIP(stranger), 0);
-    const auto execute = [](const QString &Sql) {
-        QString err;
-        QVERIFY2(Rollstrake::Connection::Current()->Execute(Sql, err), qPrintable(err));
-    };
-    execute(QStringLiteral("ALTER TABLE Computers RENAME TO ComputersAway"));
+    QVERIFY(m_db->Execute(QStringLiteral("ALTER TABLE Computers RENAME TO ComputersAway")));
     const QStringList before = MainLogEntries();
     // Remembered: no read, so nothing to fail.
     QCOMPARE(GetComputerNumByIP(stranger), 0);
@@ -180,7 +176,7 @@ void TestComputerLookups::strangersWhileTheComputersCannotBeRead()
     QVERIFY2(failed.first().startsWith(QStringLiteral("! GetComputerNumByIP: Ошибка поиска компьютера по IP-адресу "
                                                       "'10.8.8.8': ")),
              qPrintable(failed.first()));
-    execute(QStringLiteral("ALTER TABLE ComputersAway RENAME TO Computers"));
+    QVERIFY(m_db->Execute(QStringLiteral("ALTER TABLE ComputersAway RENAME TO Computers")));
     // A computer the program adds at the stranger's address is found at its next request.
     m_db->Add(QStringLiteral("Computers"), {{QStringLiteral("Num"), 3}, {QStringLiteral("IP"), stranger}});
     QCOMPARE(GetComputerNumByIP(stranger), 3);

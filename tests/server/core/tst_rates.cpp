@@ -3,6 +3,7 @@
 #include "coredatabase.h"
 #include "datevalue.h"
 
+#include <QScopeGuard>
 #include <QTest>
 
 #include <clocale>
@@ -15,34 +16,6 @@ QDateTime March(int Day, int Hours, int Minutes = 0, int Seconds = 0)
     return DateValue::Make(2026, 3, Day, Hours, Minutes, Seconds);
 }
 
-// The C library's locale of a desktop session for as long as it lives, as the application object
-// takes it from the environment; the locale before it afterwards.
-class DesktopLocale
-{
-public:
-    explicit DesktopLocale(const QByteArray &Name)
-        : m_before(std::setlocale(LC_ALL, nullptr))
-        , m_isSet(std::setlocale(LC_ALL, Name.constData()) != nullptr)
-    {
-    }
-
-    ~DesktopLocale()
-    {
-        std::setlocale(LC_ALL, m_before.constData());
-    }
-
-    DesktopLocale(const DesktopLocale &) = delete;
-    DesktopLocale &operator=(const DesktopLocale &) = delete;
-
-    bool IsSet() const
-    {
-        return m_isSet;
-    }
-
-private:
-    QByteArray m_before;
-    bool m_isSet;
-};
 } // namespace
 
 class TestRates : public QObject
@@ -273,9 +246,12 @@ void TestRates::pricesUnderDesktopLocales()
     QFETCH(qint64, units);
     const Currency price = Currency::FromUnits(units);
     m_db.reset();
-    const DesktopLocale desktop(locale);
+    // The C library's locale as the application object takes it from a desktop session's
+    // environment, for the database's connection too.
+    const QByteArray before = std::setlocale(LC_ALL, nullptr);
+    const auto restore = qScopeGuard([&before] { std::setlocale(LC_ALL, before.constData()); });
     QVERIFY2(
-        desktop.IsSet(),
+        std::setlocale(LC_ALL, locale.constData()),
         qPrintable(QStringLiteral("no locale %1 (scripts/install-deps makes it)").arg(QString::fromLatin1(locale))));
     m_db = std::make_unique<CoreDatabase>();
     QString err;

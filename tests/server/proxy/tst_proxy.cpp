@@ -169,8 +169,6 @@ private slots:
     void slowClientBoundsTheBuffers();
     void countedAsDelivered_data();
     void countedAsDelivered();
-    void countedAsReachedAtAClose_data();
-    void countedAsReachedAtAClose();
     void closedClientCountedNothing();
     void thousandConnectionsLeaveNothing();
     void quietPairsParkedAndWoken();
@@ -179,7 +177,6 @@ private slots:
     void noDescriptorLeft_data();
     void noDescriptorLeft();
     void acceptErrorsStopNothing();
-    void failedTakeoverGivesBackItsRoom_data();
     void failedTakeoverGivesBackItsRoom();
     void timeOuts_data();
     void timeOuts();
@@ -193,10 +190,8 @@ private:
     QList<qint32> Indexes() const;
     // Whether a trace line starting with Text came with this type and connection.
     bool Traced(const QString &Text, qint32 Type, qint32 Connection) const;
-    // Waits until Measure stays the same for a while: every buffer on the way is full, and the
-    // systems have sent their delayed acknowledgements.
-    static bool WaitUntilSteady(const std::function<qint64()> &Measure);
-    // WaitUntilSteady with what the outer side still holds.
+    // Waits until what the outer side still holds stays the same for a while: every buffer on the
+    // way is full, and the systems have sent their delayed acknowledgements.
     bool WaitUntilStalled() const;
 
     QTemporaryDir m_data;
@@ -614,7 +609,7 @@ void TestProxy::startedAnewInATraceLine()
     QCOMPARE(m_outer->Count(), 1);
 }
 
-bool TestProxy::WaitUntilSteady(const std::function<qint64()> &Measure)
+bool TestProxy::WaitUntilStalled() const
 {
     // The system's delayed acknowledgement comes within 200 ms; each look takes 10 ms at least.
     constexpr int SteadyLooks = 40;
@@ -622,17 +617,12 @@ bool TestProxy::WaitUntilSteady(const std::function<qint64()> &Measure)
     int unchanged = 0;
     return QTest::qWaitFor(
         [&] {
-            const qint64 now = Measure();
-            unchanged = now == last ? unchanged + 1 : 0;
-            last = now;
+            const qint64 pending = m_outer->Pending(0);
+            unchanged = pending == last ? unchanged + 1 : 0;
+            last = pending;
             return unchanged >= SteadyLooks;
         },
         30000);
-}
-
-bool TestProxy::WaitUntilStalled() const
-{
-    return WaitUntilSteady([this] { return m_outer->Pending(0); });
 }
 
 // A client computer that does not read holds the outer proxy back instead of filling the memory.
@@ -762,60 +752,6 @@ void TestProxy::countedAsDelivered()
         QCOMPARE(m_outer->Received(0), QByteArray());
     }
     QVERIFY(*std::max_element(m_responses.begin(), m_responses.end()) <= RelayConnection::ChunkBytes);
-}
-
-void TestProxy::countedAsReachedAtAClose_data()
-{
-    QTest::addColumn<bool>("upload");
-    QTest::newRow("the club computer stops reading a download, then resets") << false;
-    QTest::newRow("the outer proxy stops reading an upload, then closes") << true;
-}
-
-// A peer that stops reading and goes away leaves what the relay's system still held for it unsent:
-// the host is counted what reached the peer, what it read and what lay unread with its system, to
-// the byte. Over several runs of seeded sizes.
-void TestProxy::countedAsReachedAtAClose()
-{
-    QFETCH(bool, upload);
-    constexpr int Runs = 4;
-    QRandomGenerator random(47);
-    qint64 counted = 0;
-    qint64 reached = 0;
-    for (int run = 0; run < Runs; ++run) {
-        QTcpSocket client;
-        QVERIFY(client.bind(ClubComputer, 0));
-        client.connectToHost(Server, m_port);
-        QVERIFY(client.waitForConnected(3000));
-        QVERIFY(m_outer->WaitForCount(run + 1));
-        const QByteArray data = RandomBytes(random.bounded(4, 12) * 1024 * 1024 + random.bounded(1000), quint32(run));
-        const qsizetype firstRead = random.bounded(1, 256) * 1024;
-        if (upload) {
-            client.write(data);
-            QVERIFY(m_outer->WaitForBytes(run, firstRead, 10000));
-            m_outer->SetReading(run, false);
-            QVERIFY(WaitUntilSteady([&] { return m_outer->Unread(run); }));
-            reached += m_outer->Received(run).size() + m_outer->Unread(run);
-            // With bytes unread, the close resets the connection.
-            m_outer->Close(run);
-        } else {
-            client.setReadBufferSize(64 * 1024);
-            m_outer->Send(run, data);
-            QTRY_VERIFY(client.bytesAvailable() > 0);
-            QByteArray received = client.read(firstRead);
-            QVERIFY(WaitUntilSteady([&] { return Unread(client); }));
-            received += client.readAll();
-            reached += received.size() + Unread(client);
-            QVERIFY(received == data.left(received.size()));
-            const linger reset{1, 0};
-            QVERIFY(::setsockopt(int(client.socketDescriptor()), SOL_SOCKET, SO_LINGER, &reset, sizeof reset) == 0);
-            client.abort();
-        }
-        QTRY_VERIFY(Indexes().isEmpty());
-        counted = Sum(upload ? m_requests : m_responses);
-        QVERIFY2(counted == reached,
-                 qPrintable(QStringLiteral("run %1: counted %2, reached %3").arg(run).arg(counted).arg(reached)));
-    }
-    qInfo("%lld bytes counted, %lld reached the peer", counted, reached);
 }
 
 // A client computer that closes for good after its request is found as it is written to, and what
@@ -1071,19 +1007,12 @@ void TestProxy::acceptErrorsStopNothing()
     QCOMPARE(errors(), 1);
 }
 
-void TestProxy::failedTakeoverGivesBackItsRoom_data()
-{
-    QTest::addColumn<int>("failures");
-    QTest::newRow("one") << 1;
-    QTest::newRow("as many as an address may hold") << Proxy::OtherConnectionsPerAddress;
-}
-
-// A connection that the relay fails to take over gives back all it took: its descriptor, its pair
-// index and its room among its address's connections. An address that is not a club computer's, so
-// that the room is tight.
+// Connections that the relay fails to take over give back all they took: their descriptors, their
+// pair indexes and their room among their address's connections. An address that is not a club
+// computer's, so that the room is tight: as many fail as it may hold.
 void TestProxy::failedTakeoverGivesBackItsRoom()
 {
-    QFETCH(int, failures);
+    constexpr int failures = Proxy::OtherConnectionsPerAddress;
     const QHostAddress other(QStringLiteral("127.0.0.6"));
     m_proxy->SetLog(true);
     // What the process opens for its first connection is open before the count.

@@ -38,8 +38,6 @@
 
 #include <future>
 #include <numeric>
-#include <poll.h>
-#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -77,21 +75,34 @@ qsizetype AnswerLength(const QByteArray &Bytes)
     return end + headEnd.size() + Bytes.mid(value, Bytes.indexOf('\r', value) - value).toLongLong();
 }
 
+// A blocking connection from 127.0.0.2 to the relay, each read and send giving up after
+// BrowserReadSeconds, with Request sent: its descriptor, or -1.
+int Browser(quint16 RelayPort, const QByteArray &Request)
+{
+    const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const timeval timeout{BrowserReadSeconds, 0};
+    const sockaddr_in from = SocketAddress(QStringLiteral("127.0.0.2"), 0);
+    const sockaddr_in relay = SocketAddress(QStringLiteral("127.0.0.1"), RelayPort);
+    if (::setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout) == 0
+        && ::setsockopt(socket, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout) == 0
+        && ::bind(socket, reinterpret_cast<const sockaddr *>(&from), sizeof from) == 0
+        && ::connect(socket, reinterpret_cast<const sockaddr *>(&relay), sizeof relay) == 0
+        && ::send(socket, Request.constData(), size_t(Request.size()), MSG_NOSIGNAL) == Request.size()) {
+        return socket;
+    }
+    ::close(socket);
+    return -1;
+}
+
 // A browser in a thread of its own, on a blocking socket from 127.0.0.2: sends First, reads its
 // whole answer and sends Next at once, as a browser asks again on a connection whose answer did not
 // say it closes; then reads until the relay closes. With no Next it ends its sending after First,
 // as HTTP/1.0 tools do. Gives all it received.
 QByteArray AskTwice(quint16 RelayPort, const QByteArray &First, const QByteArray &Next)
 {
-    const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const timeval timeout{BrowserReadSeconds, 0};
-    const sockaddr_in from = SocketAddress(QStringLiteral("127.0.0.2"), 0);
-    const sockaddr_in relay = SocketAddress(QStringLiteral("127.0.0.1"), RelayPort);
+    const int socket = Browser(RelayPort, First);
     QByteArray received;
-    if (::setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout) == 0
-        && ::bind(socket, reinterpret_cast<const sockaddr *>(&from), sizeof from) == 0
-        && ::connect(socket, reinterpret_cast<const sockaddr *>(&relay), sizeof relay) == 0
-        && ::send(socket, First.constData(), size_t(First.size()), MSG_NOSIGNAL) == First.size()) {
+    if (socket >= 0) {
         char buffer[64 * 1024];
         ssize_t got = Next.isEmpty() && ::shutdown(socket, SHUT_WR) == 0 ? 0 : 1;
         while ((AnswerLength(received) < 0 || received.size() < AnswerLength(received)) && got > 0) {
@@ -115,16 +126,9 @@ constexpr qint64 UploadBytes = 6LL * 1024 * 1024;
 // all it received.
 QByteArray Upload(quint16 RelayPort, const QByteArray &Head, qint64 Size)
 {
-    const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const timeval timeout{BrowserReadSeconds, 0};
-    const sockaddr_in from = SocketAddress(QStringLiteral("127.0.0.2"), 0);
-    const sockaddr_in relay = SocketAddress(QStringLiteral("127.0.0.1"), RelayPort);
+    const int socket = Browser(RelayPort, Head);
     QByteArray received;
-    if (::setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout) == 0
-        && ::setsockopt(socket, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout) == 0
-        && ::bind(socket, reinterpret_cast<const sockaddr *>(&from), sizeof from) == 0
-        && ::connect(socket, reinterpret_cast<const sockaddr *>(&relay), sizeof relay) == 0
-        && ::send(socket, Head.constData(), size_t(Head.size()), MSG_NOSIGNAL) == Head.size()) {
+    if (socket >= 0) {
         const QByteArray body = OriginPattern::Bytes(Size);
         qint64 sent = 0;
         ssize_t got = 1;
@@ -141,43 +145,47 @@ QByteArray Upload(quint16 RelayPort, const QByteArray &Head, qint64 Size)
     return received;
 }
 
-// A club computer that has had enough of an answer (a tab closed on a video), in a thread of its own
-// on a blocking socket from 127.0.0.2: sends Request, reads a megabyte of the answer, stops reading
-// and, once nothing more comes, resets the connection. Gives what reached it: what it read and what
-// lay unread with its system.
+// Ends every other session of the database on the server, a program's among them.
+bool KillOtherSessions(const QString &DataSource, QString &ErrString)
+{
+    const QString name = QStringLiteral("Killer");
+    bool killed = false;
+    {
+        QSqlDatabase killer = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), name);
+        killer.setDatabaseName(DataSource);
+        QSqlQuery kill(killer);
+        killed = killer.open(qEnvironmentVariable("QM_TEST_ODBC_USER"), qEnvironmentVariable("QM_TEST_ODBC_PASSWORD"))
+                 && kill.exec(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = "
+                                             "current_database() AND pid <> pg_backend_pid()"));
+        ErrString = killer.lastError().text() + kill.lastError().text();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return killed;
+}
+
+// Waits for a browser below with the events processed (the relay runs in this thread).
+bool Ended(const std::future<QByteArray> &Browser)
+{
+    return QTest::qWaitFor([&] { return Browser.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+                           3 * BrowserReadSeconds * 1000);
+}
+
+// A club computer that has had enough of an answer (a tab closed on a video), in a thread of its own:
+// sends Request, reads a megabyte of the answer, stops reading and, once nothing more comes, resets
+// the connection. Gives what reached it: what it read and what lay unread with its system.
 QByteArray Abandon(quint16 RelayPort, const QByteArray &Request)
 {
-    constexpr qsizetype ReadFirst = 1024 * 1024;
-    // Nothing has come this long: every buffer on the way is full, and the system has sent its
-    // delayed acknowledgement (within 200 ms).
-    constexpr int QuietMs = 400;
-    constexpr int LookMs = 100;
-    const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const timeval timeout{BrowserReadSeconds, 0};
-    const sockaddr_in from = SocketAddress(QStringLiteral("127.0.0.2"), 0);
-    const sockaddr_in relay = SocketAddress(QStringLiteral("127.0.0.1"), RelayPort);
+    const int socket = Browser(RelayPort, Request);
     QByteArray reached;
-    if (::setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout) == 0
-        && ::bind(socket, reinterpret_cast<const sockaddr *>(&from), sizeof from) == 0
-        && ::connect(socket, reinterpret_cast<const sockaddr *>(&relay), sizeof relay) == 0
-        && ::send(socket, Request.constData(), size_t(Request.size()), MSG_NOSIGNAL) == Request.size()) {
+    if (socket >= 0) {
         char buffer[64 * 1024];
         ssize_t got = 1;
-        while (reached.size() < ReadFirst && got > 0) {
+        while (reached.size() < 1024 * 1024 && got > 0) {
             got = ::recv(socket, buffer, sizeof buffer, 0);
             reached.append(buffer, qMax<ssize_t>(got, 0));
         }
-        int unread = -1;
-        for (int quietMs = 0; quietMs < QuietMs;) {
-            int now = 0;
-            ::ioctl(socket, FIONREAD, &now);
-            quietMs = now == unread ? quietMs + LookMs : 0;
-            unread = now;
-            pollfd watched{socket, POLLRDHUP, 0};
-            ::poll(&watched, 1, LookMs);
-        }
-        QByteArray rest(unread, Qt::Uninitialized);
-        reached.append(rest.constData(), qMax<ssize_t>(::recv(socket, rest.data(), size_t(unread), MSG_PEEK), 0));
+        // Every buffer on the way is full by then.
+        reached += UnreadOnceQuiet(socket, 400);
         const linger reset{1, 0};
         ::setsockopt(socket, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
     }
@@ -207,11 +215,6 @@ private slots:
     void boxLeftOpenWhileTrafficFlows();
 
 private:
-    // Browsers on 127.0.0.2, each asking for a page, its answer read whole; the requests that
-    // reached the outer proxy by the tap, once every connection has ended.
-    qsizetype Browse(const CountingTap &Tap, int Browsers);
-    // Ends every other session of the run's database on the server, the program's among them.
-    bool KillOtherSessions(QString &ErrString) const;
     void LoadWindow(bool Logging);
     // One curl fetching the paths one after another, on one connection where it can.
     CurlResult Curl(const QString &Interface, const QStringList &Paths, bool Tunnel = false) const;
@@ -481,15 +484,8 @@ void TestRelay::countedAsReached()
     for (int round = 0; round < (alone ? 3 : 4); ++round) {
         for (int i = 0; i < (alone ? 1 : 40); ++i) {
             const QString url =
-                OriginUrl(QStringLiteral("/size/%1").arg(random.bounded(2 * RelayConnection::ChunkBytes)));
-            if (abandons) {
-                browsers.push_back(std::async(
-                    std::launch::async,
-                    Abandon,
-                    m_relayPort,
-                    request(QStringLiteral("GET"), OriginUrl(QStringLiteral("/size/%1").arg(20 * 1024 * 1024)), {})));
-                continue;
-            }
+                OriginUrl(QStringLiteral("/size/%1")
+                              .arg(abandons ? 20 * 1024 * 1024 : random.bounded(2 * RelayConnection::ChunkBytes)));
             browsers.push_back(
                 upload ? std::async(std::launch::async,
                                     Upload,
@@ -498,18 +494,18 @@ void TestRelay::countedAsReached()
                                             OriginUrl(QStringLiteral("/stop/65536")),
                                             QStringLiteral("Content-Length: %1\r\n").arg(UploadBytes)),
                                     UploadBytes)
-                       : std::async(std::launch::async,
-                                    AskTwice,
-                                    m_relayPort,
-                                    request(QStringLiteral("GET"), url, {}),
-                                    halfCloses
-                                        ? QByteArray()
-                                        : request(QStringLiteral("GET"), OriginUrl(QStringLiteral("/size/9")), {})));
+                : abandons
+                    ? std::async(std::launch::async, Abandon, m_relayPort, request(QStringLiteral("GET"), url, {}))
+                    : std::async(std::launch::async,
+                                 AskTwice,
+                                 m_relayPort,
+                                 request(QStringLiteral("GET"), url, {}),
+                                 halfCloses
+                                     ? QByteArray()
+                                     : request(QStringLiteral("GET"), OriginUrl(QStringLiteral("/size/9")), {})));
         }
         for (auto &browser : browsers) {
-            QVERIFY(
-                QTest::qWaitFor([&] { return browser.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
-                                3 * BrowserReadSeconds * 1000));
+            QVERIFY(Ended(browser));
             const QByteArray answer = browser.get();
             // Whole, tinyproxy's without "Connection: close", and nothing after it.
             QVERIFY2(alone
@@ -530,22 +526,10 @@ void TestRelay::countedAsReached()
     }
     // Records that met the other writer's lock wait for a later turn.
     QTRY_COMPARE_WITH_TIMEOUT(m_window->Requests()->WaitingTraffic(), 0, 60000);
-    const qint64 theirs = writer.Stop();
-    const qsizetype recorded = TrafficUrls().size();
-    if (theirs >= 0) {
-        qInfo("the other writer committed %lld transactions meanwhile", theirs);
-    }
+    writer.Stop();
+    QCOMPARE(TrafficUrls().size(), requests);
     const auto [downloaded, uploaded] = SavedTraffic(m_seance);
-    qInfo("%lld bytes counted, %lld reached the outer proxy; %lld requests recorded, %lld reached it; "
-          "%lld bytes counted, %lld reached the club computer",
-          uploaded,
-          reached,
-          qint64(recorded),
-          qint64(requests),
-          downloaded,
-          received);
     QCOMPARE(uploaded, reached);
-    QCOMPARE(recorded, requests);
     QCOMPARE(downloaded, received);
 }
 
@@ -620,52 +604,6 @@ void TestRelay::portInUseAndLogs()
     QVERIFY(connection.contains(QStringLiteral(" i Server_DataArrival: Connection №=1: GET http://127.0.0.1:")));
 }
 
-bool TestRelay::KillOtherSessions(QString &ErrString) const
-{
-    const QString name = QStringLiteral("Killer");
-    bool killed = false;
-    {
-        QSqlDatabase killer = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), name);
-        killer.setDatabaseName(m_db->DataSource());
-        QSqlQuery kill(killer);
-        killed = killer.open(qEnvironmentVariable("QM_TEST_ODBC_USER"), qEnvironmentVariable("QM_TEST_ODBC_PASSWORD"))
-                 && kill.exec(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = "
-                                             "current_database() AND pid <> pg_backend_pid()"));
-        ErrString = killer.lastError().text() + kill.lastError().text();
-        kill.finish();
-        killer.close();
-    }
-    QSqlDatabase::removeDatabase(name);
-    return killed;
-}
-
-qsizetype TestRelay::Browse(const CountingTap &Tap, int Browsers)
-{
-    const QByteArray request = QStringLiteral("GET %1 HTTP/1.1\r\nHost: 127.0.0.1:%2\r\n\r\n")
-                                   .arg(OriginUrl(QStringLiteral("/size/2000")))
-                                   .arg(m_origin->Port())
-                                   .toLatin1();
-    std::vector<std::future<QByteArray>> browsers;
-    for (int i = 0; i < Browsers; ++i) {
-        browsers.push_back(std::async(std::launch::async, AskTwice, m_relayPort, request, QByteArray()));
-    }
-    for (auto &browser : browsers) {
-        if (!QTest::qWaitFor([&] { return browser.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
-                             3 * BrowserReadSeconds * 1000)) {
-            return -1;
-        }
-        browser.get();
-    }
-    if (!QTest::qWaitFor([&] { return m_window->Relay()->ConnectionIndexes().isEmpty() && Tap.Open() == 0; })) {
-        return -1;
-    }
-    qsizetype requests = 0;
-    for (const QByteArray &bytes : Tap.Received()) {
-        requests += bytes.count(QByteArray("GET http://"));
-    }
-    return requests;
-}
-
 void TestRelay::boxLeftOpenWhileTrafficFlows_data()
 {
     QTest::addColumn<bool>("lost");
@@ -697,25 +635,35 @@ void TestRelay::boxLeftOpenWhileTrafficFlows()
     connect(&DatabaseLink::Instance(), &DatabaseLink::Changed, &watching, [&told](bool Away, const QString &) {
         told.append(Away ? QStringLiteral("away") : QStringLiteral("back"));
     });
-    qsizetype reached = -1;
-    QStringList seenInBox;
-    bool boxInTransaction = true;
+    const QByteArray page = QStringLiteral("GET %1 HTTP/1.1\r\nHost: 127.0.0.1:%2\r\n\r\n")
+                                .arg(OriginUrl(QStringLiteral("/size/2000")))
+                                .arg(m_origin->Port())
+                                .toLatin1();
+    qsizetype reached = 0;
     // Runs in the box's own loop, and answers the box however it ends.
     const auto inTheBox = [&](QMessageBox *Box) {
         const auto answer = qScopeGuard([Box] { Box->accept(); });
-        boxInTransaction = Rollstrake::Transaction::InProgress();
         if (lost) {
             QString err;
-            QVERIFY2(KillOtherSessions(err), qPrintable(err));
+            QVERIFY2(KillOtherSessions(m_db->DataSource(), err), qPrintable(err));
         }
-        reached = Browse(tap, 20);
+        std::vector<std::future<QByteArray>> browsers;
+        for (int i = 0; i < 20; ++i) {
+            browsers.push_back(std::async(std::launch::async, AskTwice, m_relayPort, page, QByteArray()));
+        }
+        for (const auto &browser : browsers) {
+            QVERIFY(Ended(browser));
+        }
+        QTRY_VERIFY(m_window->Relay()->ConnectionIndexes().isEmpty() && tap.Open() == 0);
+        for (const QByteArray &bytes : tap.Received()) {
+            reached += bytes.count(QByteArray("GET http://"));
+        }
         QVERIFY(reached > 0);
         // Recorded while the box is still open.
         QTRY_COMPARE_WITH_TIMEOUT(TrafficUrls().size(), reached, 30000);
         if (lost) {
             QTRY_COMPARE_WITH_TIMEOUT(told, (QStringList{QStringLiteral("away"), QStringLiteral("back")}), 30000);
         }
-        seenInBox = TrafficUrls();
     };
     QTimer::singleShot(0, m_window.get(), [&] {
         auto *selection = qobject_cast<QDialog *>(QApplication::activeModalWidget());
@@ -732,12 +680,10 @@ void TestRelay::boxLeftOpenWhileTrafficFlows()
     });
     bool isBreak = true;
     emit m_window->Computers()->Panel()->Control(1)->QueryToBreakStopSeance(isBreak);
-    QVERIFY(!boxInTransaction);
+    const auto boxes = MessageBox::TakeRecords();
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY(!boxes.first().InTransaction);
     QVERIFY(m_db->Record(QStringLiteral("Seances"), m_seance));
-    qInfo("%lld requests reached the outer proxy while the box was open; %lld recorded",
-          qint64(reached),
-          qint64(seenInBox.size()));
-    QCOMPARE(seenInBox.size(), reached);
     QCOMPARE(TrafficUrls().size(), reached);
     QVERIFY(MainLogEntries().filter(QStringLiteral("При логировании трафика")).isEmpty());
 }

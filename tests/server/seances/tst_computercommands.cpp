@@ -223,8 +223,7 @@ private slots:
                 Click(Dialog, QStringLiteral("ActiveSum"));
                 QLineEdit *price = Child<Numeric>(Dialog, QStringLiteral("Price"))->TextBox();
                 price->setFocus();
-                price->selectAll();
-                QTest::keyClicks(price, QStringLiteral("40"));
+                PressKeys(price, QStringLiteral("A40"));
                 Child(Dialog, QStringLiteral("ActiveSum"))->setFocus(Qt::TabFocusReason);
                 QVERIFY(Sum(Dialog, QStringLiteral("Price")) > 0);
                 okAway(Dialog, Dialog, QStringLiteral("Price"));
@@ -238,20 +237,12 @@ private slots:
                     return;
                 }
                 // The payment's own OK, once the seance's OK has opened it.
-                QTimer payment;
-                payment.setInterval(10);
-                connect(&payment, &QTimer::timeout, &payment, [&payment, &okAway, &boxes, Dialog] {
-                    auto *dialog = qobject_cast<frmPayment *>(QApplication::activeModalWidget());
-                    if (dialog == nullptr) {
-                        return;
-                    }
-                    payment.stop();
-                    okAway(dialog, Dialog, QString());
+                WhenShown<frmPayment>(nullptr, [&okAway, &boxes, Dialog](frmPayment *Payment) {
+                    okAway(Payment, Dialog, QString());
                     const QStringList paymentBoxes = boxes;
-                    Click(dialog, QStringLiteral("Cancel"));
+                    Click(Payment, QStringLiteral("Cancel"));
                     boxes = paymentBoxes + Boxes();
                 });
-                payment.start();
                 Click(Dialog, QStringLiteral("Apply"));
                 QVERIFY(Dialog->isVisible());
             });

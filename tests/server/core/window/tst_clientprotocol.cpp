@@ -32,18 +32,6 @@ QString ClientIP(int Offset)
     return TestNetwork::ClientIP(2 + Offset);
 }
 
-// The seconds of the last seance message (header 1) that reached the client; -1 for none.
-qint64 LastSecondsTold(const ClientSim &Client)
-{
-    qint64 seconds = -1;
-    for (const auto &message : Client.ReceivedMessages()) {
-        if (message.Header == 1) {
-            seconds = message.Message.section(QLatin1Char('|'), 1, 1).trimmed().toLongLong();
-        }
-    }
-    return seconds;
-}
-
 QList<quint8> Headers(const QList<ClientSim::Received> &Messages)
 {
     QList<quint8> headers;
@@ -508,13 +496,7 @@ void TestClientProtocol::seancesKeepTheirTimeAsTheClockMoves()
     Clock::SetNow(before);
     const qint32 desktop = m_db->AddDesktop(QStringLiteral("Стандарт"));
     const qint32 rate = m_db->AddRate(night ? QStringLiteral("Ночной") : QStringLiteral("Дневной"), night ? 1 : 0, 70);
-    const qint32 seance = m_db->Add(QStringLiteral("Seances"),
-                                    {{QStringLiteral("Computer"), m_first},
-                                     {QStringLiteral("Desktop"), desktop},
-                                     {QStringLiteral("Rate"), rate},
-                                     {QStringLiteral("BeginDate"), before.addSecs(begin)},
-                                     {QStringLiteral("EndDate"), before.addSecs(end)},
-                                     {QStringLiteral("Duration"), (end - begin) / 60}});
+    const qint32 seance = m_db->AddSeance(m_first, desktop, rate, before.addSecs(begin), before.addSecs(end));
     const bool running = end >= 0;
     ClientSim client;
     StartClient(client, ClientIP(0));
@@ -533,7 +515,7 @@ void TestClientProtocol::seancesKeepTheirTimeAsTheClockMoves()
     client.SetAnswer(4, ClientSim::Reply(QStringLiteral(" 0")));
     QString err;
     QVERIFY2(client.SendRequest(ServerIP, 30, QStringLiteral(" 0"), err), qPrintable(err));
-    QCOMPARE(LastSecondsTold(client), told);
+    QCOMPARE(client.SecondsTold(), told);
     QVERIFY(!Headers(client.ReceivedMessages()).contains(2));
     QCOMPARE(Computers()->UserState(1), told >= 0 ? seance : 0);
 }
