@@ -17,7 +17,7 @@ public:
 
     // Notes how many wait now, so that the summary tells the most that waited.
     static void Sample();
-    // "ждали записи в базу данных: <caption> — <most>, ..." for every caption, the most that waited
+    // "Ждали записи в базу данных: <caption> — <most>, ..." for every caption, the most that waited
     // since the summary was last told; empty when no source is registered.
     static QString Summary();
     // The summary is told: the next one counts from the next sample.
