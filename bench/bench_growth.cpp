@@ -1,17 +1,13 @@
 // How fast the data folder grows, for an administrator to plan for: a club's hour compressed into
-// minutes on the program's own code. Simulated client computers answer the server
-// (bench/loaddriver.h) and browse through the relay to tinyproxy and the test origin, page after
-// page of assorted sizes, while their seances run; the seances are written one after another as the
-// add-seance dialog writes them (the seance, its payment and its history line), short and a few
-// seconds apart, and after each a page is asked for and refused. The program runs with "-log". At
-// the end the growth of the database (by table, its indexes included), of the main log and of
-// "ProxyLog/" is divided by what was written, and the hour is worked out at the rates of a busy
-// club's day given on the command line (by default those of a soak with 200 computers) beside the
-// rates of this run. Every byte the browsers got through the relay is counted against what the
-// seances' records hold at the end. With "fill" the disk fills up from 40% to 70% of the run (no
-// file of the process may grow): the seances that end meanwhile must still hold exactly what went
-// through, and the main log tells what it lost.
+// minutes on the program's own code, run with "-log". Simulated computers (bench/loaddriver.h) browse
+// through the relay to tinyproxy and the test origin while their seances run; the seances are written
+// one after another as the add-seance dialog writes them. The growth of the database (by table), the
+// main log and "ProxyLog/" is divided by what was written and worked out for an hour at a busy club's
+// rates (by default a soak with 200 computers) beside this run's. Every byte through the relay is
+// counted against the seances' records. With "fill" the disk is full from 40% to 70% of the run: the
+// seances that end meanwhile must still hold what went through, and the main log tells what it lost.
 // Usage: bench_growth [reduced] [fill] [seances an hour] [URL rows an hour]
+#include "benchhelpers.h"
 #include "clock.h"
 #include "connection.h"
 #include "core/history.h"
@@ -89,34 +85,31 @@ struct Seat
     QDateTime End;
 };
 
-// A client computer's browser: asks the relay for one page after another from the computer's own
-// address, each a URL of a usual length and an answer of a few to a few hundred kilobytes, while
-// the computer's seance runs: from a little after it begins (when its tile has it) to a little
-// before it ends, so that no page is cut by the end. After the end it asks for one page more, which
-// is refused. It counts the bytes that went through the relay both ways.
+// What the browsers asked for and got; bytes of the requests let through (their answers began) and
+// of the answers.
+struct Pages
+{
+    qint64 Asked = 0;
+    qint64 Answered = 0;
+    qint64 Sent = 0;
+    qint64 Received = 0;
+};
+
+// A computer's browser: pages of a few to a few hundred kilobytes through the relay from the
+// computer's address while its seance runs (none cut by the end), then one more that is refused.
+// Counts the bytes that went through both ways.
 class Browser final : public QObject
 {
 public:
-    Browser(int Number, quint16 RelayPort, quint16 OriginPort, int PauseMs, const Seat &Seat)
+    Browser(int Number, quint16 RelayPort, quint16 OriginPort, int PauseMs, const Seat &Seat, Pages &Counts)
         : m_address(ClientAddress(Number))
         , m_relayPort(RelayPort)
         , m_originPort(OriginPort)
         , m_pauseMs(PauseMs)
         , m_seat(Seat)
+        , m_counts(Counts)
         , m_random(quint32(Number))
     {
-        m_timeout.setSingleShot(true);
-        m_timeout.setInterval(PageTimeoutMs);
-        connect(&m_timeout, &QTimer::timeout, this, [this] {
-            if (m_socket) {
-                m_socket->abort();
-            }
-        });
-    }
-
-    void Start()
-    {
-        Next();
     }
 
     void Stop()
@@ -129,13 +122,6 @@ public:
         return !m_socket;
     }
 
-    qint64 Pages = 0;
-    qint64 Answered = 0;
-    // Bytes of the requests that were let through (their answers began) and of the answers.
-    qint64 Sent = 0;
-    qint64 Received = 0;
-
-private:
     void Next()
     {
         if (m_stopping) {
@@ -155,15 +141,16 @@ private:
         Page();
     }
 
+private:
     void Page()
     {
-        ++Pages;
+        ++m_counts.Asked;
         // From 2 KB to 500 KB, as many small pages as large ones on a log scale.
         const qint64 size = qint64(2048 * std::pow(250.0, m_random.generateDouble()));
         const QByteArray url = QStringLiteral("http://127.0.0.1:%1/size/%2?page=%3&ref=club&session=%4")
                                    .arg(m_originPort)
                                    .arg(size)
-                                   .arg(Pages)
+                                   .arg(++m_page)
                                    .arg(m_random.generate64(), 16, 16, QLatin1Char('0'))
                                    .toLatin1();
         m_request = "GET " + url + " HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(m_originPort)
@@ -184,7 +171,7 @@ private:
         connect(m_socket, &QTcpSocket::errorOccurred, this, &Browser::Done);
         m_socket->bind(QHostAddress(m_address));
         m_socket->connectToHost(QHostAddress::LocalHost, m_relayPort);
-        m_timeout.start();
+        QTimer::singleShot(PageTimeoutMs, m_socket, &QTcpSocket::abort);
     }
 
     void Done()
@@ -192,12 +179,11 @@ private:
         if (!m_socket) {
             return;
         }
-        m_timeout.stop();
-        Answered += m_head.startsWith("HTTP/1.0 200") || m_head.startsWith("HTTP/1.1 200") ? 1 : 0;
+        m_counts.Answered += m_head.startsWith("HTTP/1.0 200") || m_head.startsWith("HTTP/1.1 200") ? 1 : 0;
         // A request refused before it went on is counted by no one.
         if (m_received > 0) {
-            Sent += m_request.size();
-            Received += m_received;
+            m_counts.Sent += m_request.size();
+            m_counts.Received += m_received;
         }
         m_socket->disconnect(this);
         m_socket->deleteLater();
@@ -215,61 +201,41 @@ private:
     quint16 m_originPort;
     int m_pauseMs;
     const Seat &m_seat;
+    Pages &m_counts;
+    qint64 m_page = 0;
     QDateTime m_lateAfter;
     QRandomGenerator m_random;
     QTcpSocket *m_socket = nullptr;
     QByteArray m_request;
     QByteArray m_head;
     qint64 m_received = 0;
-    QTimer m_timeout;
     bool m_stopping = false;
 };
+
+// A statement of the benchmark's own, positioned on its first row; a failure ends the benchmark.
+QSqlQuery Select(const QString &Sql, const QVariantList &Values = {})
+{
+    QSqlQuery query = Rollstrake::Connection::Current()->NewQuery();
+    query.prepare(Sql);
+    for (const QVariant &value : Values) {
+        query.addBindValue(value);
+    }
+    if (!query.exec() || !query.next()) {
+        qFatal("%s: %s", qPrintable(Sql), qPrintable(query.lastError().text()));
+    }
+    return query;
+}
 
 // Bytes the database's pages take, by table, its indexes counted with it.
 std::map<QString, qint64> TableBytes()
 {
     std::map<QString, qint64> bytes;
-    QSqlQuery query = Rollstrake::Connection::Current()->NewQuery();
-    if (!query.exec(QStringLiteral("SELECT s.tbl_name, SUM(d.pgsize) FROM dbstat d JOIN sqlite_master s ON s.name = "
-                                   "d.name GROUP BY s.tbl_name"))) {
-        qFatal("dbstat: %s", qPrintable(query.lastError().text()));
-    }
-    while (query.next()) {
+    QSqlQuery query = Select(QStringLiteral("SELECT s.tbl_name, SUM(d.pgsize) FROM dbstat d JOIN sqlite_master s ON "
+                                            "s.name = d.name GROUP BY s.tbl_name"));
+    do {
         bytes[query.value(0).toString()] = query.value(1).toLongLong();
-    }
+    } while (query.next());
     return bytes;
-}
-
-qint64 Count(const QString &Table)
-{
-    QSqlQuery query = Rollstrake::Connection::Current()->NewQuery();
-    if (!query.exec(QStringLiteral("SELECT COUNT(*) FROM ") + Table) || !query.next()) {
-        qFatal("%s: %s", qPrintable(Table), qPrintable(query.lastError().text()));
-    }
-    return query.value(0).toLongLong();
-}
-
-// The sums of the seances' traffic counters.
-std::pair<qint64, qint64> StoredTraffic()
-{
-    QSqlQuery query = Rollstrake::Connection::Current()->NewQuery();
-    if (!query.exec(QStringLiteral("SELECT SUM(Downloaded), SUM(Uploaded) FROM Seances")) || !query.next()) {
-        qFatal("Seances: %s", qPrintable(query.lastError().text()));
-    }
-    return {std::llround(query.value(0).toDouble()), std::llround(query.value(1).toDouble())};
-}
-
-// The seances that ended between From and To.
-qint64 EndedBetween(const QDateTime &From, const QDateTime &To)
-{
-    QSqlQuery query = Rollstrake::Connection::Current()->NewQuery();
-    query.prepare(QStringLiteral("SELECT COUNT(*) FROM Seances WHERE EndDate >= ? AND EndDate < ?"));
-    query.addBindValue(From.toString(u"yyyy-MM-dd hh:mm:ss"));
-    query.addBindValue(To.toString(u"yyyy-MM-dd hh:mm:ss"));
-    if (!query.exec() || !query.next()) {
-        qFatal("Seances: %s", qPrintable(query.lastError().text()));
-    }
-    return query.value(0).toLongLong();
 }
 
 // The lines of a text file that hold Text.
@@ -280,11 +246,6 @@ QStringList LinesWith(const QString &Path, const QString &Text)
         return {};
     }
     return QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n")).filter(Text);
-}
-
-qint64 FileBytes(const QString &Path)
-{
-    return QFileInfo(Path).size();
 }
 
 // The bytes of the files of a folder and their number.
@@ -407,8 +368,8 @@ int main(int argc, char *argv[])
     const QString proxyLogs = DataFolder::FilePath(QStringLiteral("ProxyLog"));
     const QString databaseFile = Rollstrake::Connection::Current()->Database().databaseName();
     const auto tablesBefore = TableBytes();
-    const qint64 mainLogBefore = FileBytes(mainLog);
-    const qint64 databaseBefore = FileBytes(databaseFile);
+    const qint64 mainLogBefore = QFileInfo(mainLog).size();
+    const qint64 databaseBefore = QFileInfo(databaseFile).size();
 
     // Each computer's seances one after another, the first ones spread over a gap's time. A seance
     // that the full disk refuses is written at a later turn, as an operator would try again.
@@ -467,11 +428,16 @@ int main(int argc, char *argv[])
     });
     operatorAtHand.start();
 
+    Pages pages;
     std::vector<std::unique_ptr<Browser>> browsers;
     for (int number = 1; number <= sizes.Computers; ++number) {
-        browsers.push_back(
-            std::make_unique<Browser>(number, relayPort, origin->Port(), sizes.PauseMs, seats[size_t(number - 1)]));
-        browsers.back()->Start();
+        browsers.push_back(std::make_unique<Browser>(number,
+                                                     relayPort,
+                                                     origin->Port(),
+                                                     sizes.PauseMs,
+                                                     seats[size_t(number - 1)],
+                                                     pages));
+        browsers.back()->Next();
     }
     QElapsedTimer elapsed;
     elapsed.start();
@@ -497,20 +463,13 @@ int main(int argc, char *argv[])
     };
     const qint64 seanceBytes =
         grown(QStringLiteral("Seances")) + grown(QStringLiteral("SeancePays")) + grown(QStringLiteral("History"));
-    const qint64 urlRows = Count(QStringLiteral("Traffic"));
+    const qint64 urlRows = Select(QStringLiteral("SELECT COUNT(*) FROM Traffic")).value(0).toLongLong();
     const qint64 urlBytes = grown(QStringLiteral("Traffic"));
-    qint64 pages = 0;
-    qint64 answered = 0;
-    qint64 sent = 0;
-    qint64 received = 0;
-    for (const auto &browser : browsers) {
-        pages += browser->Pages;
-        answered += browser->Answered;
-        sent += browser->Sent;
-        received += browser->Received;
-    }
-    const auto [downloaded, uploaded] = StoredTraffic();
-    const qint64 mainLogBytes = FileBytes(mainLog) - mainLogBefore;
+    const auto [asked, answered, sent, received] = pages;
+    const QSqlQuery stored = Select(QStringLiteral("SELECT SUM(Downloaded), SUM(Uploaded) FROM Seances"));
+    const qint64 downloaded = std::llround(stored.value(0).toDouble());
+    const qint64 uploaded = std::llround(stored.value(1).toDouble());
+    const qint64 mainLogBytes = QFileInfo(mainLog).size() - mainLogBefore;
     const auto [proxyLogBytes, proxyLogFiles] = FolderBytes(proxyLogs);
     const double perSeance = Each(seanceBytes, seances);
     const double perUrlRow = Each(urlBytes, urlRows);
@@ -524,25 +483,28 @@ int main(int argc, char *argv[])
                 sizes.GapSeconds,
                 seconds);
     std::printf("  written: %lld seances, %lld URL rows; pages asked %lld, answered %lld\n",
-                static_cast<long long>(seances),
-                static_cast<long long>(urlRows),
-                static_cast<long long>(pages),
-                static_cast<long long>(answered));
+                seances,
+                urlRows,
+                asked,
+                answered);
     std::printf("  through the relay against the seances' records: downloaded %lld / %lld B, uploaded %lld / "
                 "%lld B (%s)\n",
-                static_cast<long long>(received),
-                static_cast<long long>(downloaded),
-                static_cast<long long>(sent),
-                static_cast<long long>(uploaded),
+                received,
+                downloaded,
+                sent,
+                uploaded,
                 received == downloaded && sent == uploaded ? "exact" : "DIFFERENT");
     if (fill) {
         std::printf("  the disk full for %.0f s: %lld seances ended meanwhile, %lld writes of new seances refused; "
                     "URL rows stored against pages answered: %lld / %lld\n",
                     double(fillTimes.first.msecsTo(fillTimes.second)) / 1000,
-                    static_cast<long long>(EndedBetween(fillTimes.first, fillTimes.second)),
-                    static_cast<long long>(refusedSeances),
-                    static_cast<long long>(urlRows),
-                    static_cast<long long>(answered));
+                    Select(QStringLiteral("SELECT COUNT(*) FROM Seances WHERE EndDate >= ? AND EndDate < ?"),
+                           {SqlDate(fillTimes.first), SqlDate(fillTimes.second)})
+                        .value(0)
+                        .toLongLong(),
+                    refusedSeances,
+                    urlRows,
+                    answered);
         // The boxes by their text, a computer's number left out.
         std::map<QString, int> kinds;
         for (const QString &box : std::as_const(boxes)) {
@@ -557,7 +519,7 @@ int main(int argc, char *argv[])
     }
     std::printf("  database: +%.1f KB in its file; a seance with its payment and history %.0f B, a URL row %.0f B"
                 " (indexes included)\n",
-                double(FileBytes(databaseFile) - databaseBefore) / Kilobyte,
+                double(QFileInfo(databaseFile).size() - databaseBefore) / Kilobyte,
                 perSeance,
                 perUrlRow);
     std::printf("  main log: +%.1f KB, %.0f B a seance\n", double(mainLogBytes) / Kilobyte, mainLogPerSeance);

@@ -46,7 +46,7 @@ bool ReadInto(int From, QByteArray &Pending)
 }
 
 // A host switched off acknowledges nothing: a filter that drops every segment before TCP sees it leaves
-// the peer's data and keepalive probes unanswered, as they would be, with the connection still open.
+// the peer's data and keepalive probes unanswered with the connection still open.
 void SetSilenced(int Socket, bool Silenced)
 {
     sock_filter dropAll{BPF_RET | BPF_K, 0, 0, 0};
@@ -132,11 +132,6 @@ bool DbForwarder::IsReady(QString &ErrString) const
     return m_error.isEmpty();
 }
 
-quint16 DbForwarder::Port() const
-{
-    return m_port;
-}
-
 QString DbForwarder::DataSource(const QString &Folder, QString &ErrString)
 {
     const QString source = qEnvironmentVariable("QM_TEST_ODBC_DSN");
@@ -163,11 +158,12 @@ QString DbForwarder::DataSource(const QString &Folder, QString &ErrString)
 
 void DbForwarder::SetMode(Mode NewMode)
 {
-    std::unique_lock lock(m_mutex);
     m_mode = NewMode;
     const quint64 asked = ++m_asked;
     ::eventfd_write(m_wake, 1);
-    m_applied.wait(lock, [this, asked] { return m_done >= asked || !m_thread.joinable(); });
+    while (m_thread.joinable() && m_done < asked) {
+        std::this_thread::yield();
+    }
 }
 
 int DbForwarder::Accepted() const
@@ -181,11 +177,7 @@ void DbForwarder::Run()
     std::vector<int> held;
     Mode applied = Mode::Pass;
     while (!m_stopping) {
-        quint64 asked = 0;
-        {
-            const std::lock_guard lock(m_mutex);
-            asked = m_asked;
-        }
+        const quint64 asked = m_asked;
         const Mode mode = m_mode;
         if ((mode == Mode::Silent) != (applied == Mode::Silent)) {
             for (const Pair &pair : pairs) {
@@ -245,10 +237,9 @@ void DbForwarder::Run()
                 }
             }
         }
-        // The pairs watched are those of the loop's start, in order, two entries each.
-        const size_t watchedPairs = mode == Mode::Pass ? (watched.size() - 2) / 2 : 0;
-        std::vector<bool> ended(pairs.size(), false);
-        for (size_t i = 0; i < watchedPairs; ++i) {
+        // The pairs watched are those of the loop's start, two entries each; backwards, so that an
+        // ended one is erased without moving those still to be looked at.
+        for (size_t i = mode == Mode::Pass ? (watched.size() - 2) / 2 : 0; i-- > 0;) {
             Pair &pair = pairs[i];
             const short client = watched[2 + 2 * i].revents;
             const short server = watched[3 + 2 * i].revents;
@@ -265,20 +256,13 @@ void DbForwarder::Run()
             if (open && !pair.ToClient.isEmpty() && (client & POLLOUT)) {
                 open = WriteFrom(pair.Client, pair.ToClient);
             }
-            ended[i] = !open;
-        }
-        for (size_t i = pairs.size(); i-- > 0;) {
-            if (ended[i]) {
-                ::close(pairs[i].Client);
-                ::close(pairs[i].Server);
+            if (!open) {
+                ::close(pair.Client);
+                ::close(pair.Server);
                 pairs.erase(pairs.begin() + qsizetype(i));
             }
         }
-        {
-            const std::lock_guard lock(m_mutex);
-            m_done = asked;
-        }
-        m_applied.notify_all();
+        m_done = asked;
     }
     for (const Pair &pair : pairs) {
         ::close(pair.Client);

@@ -1,17 +1,15 @@
-// A second writer of an SQLite file for the suites, as another program of the club's might be: one
-// short write transaction after another on a table of its own, each taking the write lock at its
-// start and inserting a few hundred rows, with a read of the table between them, until its standard
-// input ends. It prints "ready" once it has committed, and at its end how many transactions it
-// committed.
+// A second writer of an SQLite file, as another program of the club's might be: short write
+// transactions of a few hundred rows on a table of its own, each taking the write lock at its start,
+// with a read of the table between them, until its standard input ends. Prints "ready" once it has
+// committed, and at its end how many transactions it committed.
 #include <QCoreApplication>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 
-#include <atomic>
 #include <cstdio>
-#include <thread>
+#include <poll.h>
 #include <unistd.h>
 
 namespace
@@ -49,19 +47,14 @@ int main(int argc, char *argv[])
     if (!Run(query, QStringLiteral("CREATE TABLE IF NOT EXISTS SecondWriter (Code INTEGER PRIMARY KEY, Note TEXT)"))) {
         return 1;
     }
-    std::atomic<bool> ended = false;
-    std::thread watcher([&ended] {
-        char byte = 0;
-        while (::read(STDIN_FILENO, &byte, 1) > 0) {
-        }
-        ended = true;
-    });
+    // Nothing is written to its input: anything there is its end.
+    pollfd input{STDIN_FILENO, POLLIN, 0};
     QSqlQuery insert(database);
     insert.prepare(QStringLiteral("INSERT INTO SecondWriter (Note) VALUES (?)"));
     qint64 committed = 0;
     qint64 last = 0;
     bool ok = true;
-    while (!ended && ok) {
+    while (ok && ::poll(&input, 1, 0) == 0) {
         ok = Run(query, QStringLiteral("BEGIN IMMEDIATE"));
         for (int row = 0; ok && row < RowsPerTransaction; ++row) {
             insert.addBindValue(QStringLiteral("запись %1 второго писателя").arg(row));
@@ -80,7 +73,6 @@ int main(int argc, char *argv[])
         ok = Run(query, QStringLiteral("SELECT count(*), sum(length(Note)) FROM SecondWriter")) && query.next();
         query.finish();
     }
-    watcher.join();
     std::printf("%lld\n", committed);
     return ok ? 0 : 1;
 }

@@ -54,10 +54,9 @@ private:
     QList<QTcpSocket *> m_sockets;
 };
 
-// A club computer in a thread of its own, on a blocking socket from its own address: one state report
-// after another, each sent as the answer to the one before has come, on one connection (a new one
-// when the program closes it), until it is stopped. Knows the longest wait from a report to its
-// whole answer.
+// A club computer on a thread of its own, from its own address on a blocking socket: state reports
+// one after another, each once the one before is answered (on a new connection when the program
+// closes one), until stopped. Knows the longest wait for a whole answer.
 class Reporter
 {
 public:
@@ -74,25 +73,12 @@ public:
         m_thread.join();
     }
 
-    // Asks it to stop after the report under way, which the program answers from its event loop.
-    void Stop()
+    // Asks it to stop after the report under way, which the program answers from its event loop;
+    // true once it has stopped.
+    bool Stop()
     {
         m_stopping = true;
-    }
-
-    bool Stopped() const
-    {
         return m_stopped;
-    }
-
-    int Answered() const
-    {
-        return m_answered;
-    }
-
-    int Failed() const
-    {
-        return m_failed;
     }
 
     // The longest wait since the last call, in milliseconds.
@@ -100,6 +86,9 @@ public:
     {
         return m_longestNs.exchange(0) / 1000000;
     }
+
+    std::atomic<int> Answered = 0;
+    std::atomic<int> Failed = 0;
 
 private:
     static QByteArray Frame(Pelloxan::enPacketDirection Direction)
@@ -134,7 +123,7 @@ private:
         int socket = -1;
         while (!m_stopping) {
             if (socket < 0 && (socket = Connect(From, Port)) < 0) {
-                ++m_failed;
+                ++Failed;
                 break;
             }
             const qint64 sent = SteadyNowNs();
@@ -153,12 +142,12 @@ private:
             }
             m_longestNs = qMax<qint64>(m_longestNs, SteadyNowNs() - sent);
             if (received == answer) {
-                ++m_answered;
+                ++Answered;
                 continue;
             }
             // A connection the program closed takes the next report on a new one; no answer, or half
             // of one, is a failure.
-            m_failed += timedOut || !received.isEmpty() ? 1 : 0;
+            Failed += timedOut || !received.isEmpty() ? 1 : 0;
             ::close(socket);
             socket = -1;
         }
@@ -170,8 +159,6 @@ private:
 
     std::atomic<bool> m_stopping = false;
     std::atomic<bool> m_stopped = false;
-    std::atomic<int> m_answered = 0;
-    std::atomic<int> m_failed = 0;
     std::atomic<qint64> m_longestNs = 0;
     std::thread m_thread;
 };
@@ -342,11 +329,9 @@ void TestMainForm::databaseHostAwayKeepsTheClientPortAnswering_data()
     QTest::newRow("a host silent on an established connection") << true << false;
 }
 
-// The database's host goes away under the running window: the connection is reset, or left open and
-// never answered, and the host then takes new connections and never answers, or resets each one.
-// Every state report a club computer sends meanwhile is answered within a second, an operator's action
-// is told at once that the database is away, and the connection comes back once the host passes
-// traffic again.
+// The database's host goes away under the running window, silent or resetting: state reports are
+// answered within a second throughout, an operator's action gets the away box at once, and the
+// connection comes back with the host.
 void TestMainForm::databaseHostAwayKeepsTheClientPortAnswering()
 {
     QFETCH(bool, silent);
@@ -370,15 +355,13 @@ void TestMainForm::databaseHostAwayKeepsTheClientPortAnswering()
     QVERIFY(InitMainLog());
     const QString club = TestNetwork::ClientIP(1);
     m_db->Add(QStringLiteral("Computers"), {{QStringLiteral("Num"), 1}, {QStringLiteral("IP"), club}});
-    m_db->Add(QStringLiteral("Config"),
-              {{QStringLiteral("FieldName"), QStringLiteral("SeancesRefreshInterval")},
-               {QStringLiteral("FieldValue"), QStringLiteral("1")}});
+    SetConfigValue(QStringLiteral("SeancesRefreshInterval"), QStringLiteral("1"));
     GetComputerCode(0, true);
     m_window = std::make_unique<MainForm>();
     QVERIFY(LoadWindow());
     DatabaseLink::Watch();
     Reporter reporter(club, quint16(m_window->Control()->GetListenerPort()));
-    QTRY_VERIFY(reporter.Answered() > 0);
+    QTRY_VERIFY(reporter.Answered > 0);
     if (reset) {
         forwarder.SetMode(DbForwarder::Mode::Reset);
     }
@@ -392,8 +375,8 @@ void TestMainForm::databaseHostAwayKeepsTheClientPortAnswering()
     QCOMPARE(boxes.size(), 1);
     QVERIFY2(boxes.first().Text.startsWith(DatabaseLink::AwayText(QString())), qPrintable(boxes.first().Text));
     // The report held up by the action has its answer, and one more after it.
-    const int aroundAction = reporter.Answered();
-    QTRY_VERIFY(reporter.Answered() > aroundAction + 1);
+    const int aroundAction = reporter.Answered;
+    QTRY_VERIFY(reporter.Answered > aroundAction + 1);
     longest[1] = reporter.TakeLongestMs();
     // Tries of the back-off reach the host and get nothing.
     QTRY_VERIFY_WITH_TIMEOUT(forwarder.Accepted() >= before + 3, 60000);
@@ -401,20 +384,19 @@ void TestMainForm::databaseHostAwayKeepsTheClientPortAnswering()
     longest[2] = reporter.TakeLongestMs();
     forwarder.SetMode(DbForwarder::Mode::Pass);
     QTRY_VERIFY_WITH_TIMEOUT(!Rollstrake::Root::IsConnectionLost(), 60000);
-    const int answered = reporter.Answered();
-    QTRY_VERIFY(reporter.Answered() > answered);
-    reporter.Stop();
-    QTRY_VERIFY(reporter.Stopped());
+    const int answered = reporter.Answered;
+    QTRY_VERIFY(reporter.Answered > answered);
+    QTRY_VERIFY(reporter.Stop());
     longest[3] = reporter.TakeLongestMs();
     qInfo("%d state reports answered; the longest wait %lld ms as the connection was lost, %lld ms around an "
           "operator's action, %lld ms through %d logins that tried the host, %lld ms as it came back",
-          reporter.Answered(),
+          reporter.Answered.load(),
           longest[0],
           longest[1],
           longest[2],
           forwarder.Accepted() - before,
           longest[3]);
-    QCOMPARE(reporter.Failed(), 0);
+    QCOMPARE(reporter.Failed.load(), 0);
     for (qint64 wait : longest) {
         QVERIFY2(wait < 1000, qPrintable(QString::number(wait)));
     }

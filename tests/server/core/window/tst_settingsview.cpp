@@ -78,9 +78,8 @@ private slots:
     void tabBehindThePassword();
     void intervalsApplyAtOnce();
     void internetRestartsTheProxy();
+    void clientSettingsReachTheClients_data();
     void clientSettingsReachTheClients();
-    void eachSaveReachesAClientOnce_data();
-    void eachSaveReachesAClientOnce();
     void servicesTab();
     void openingIsNoEdit_data();
     void openingIsNoEdit();
@@ -237,36 +236,9 @@ void TestSettingsView::internetRestartsTheProxy()
     QVERIFY(!Accepts(second));
 }
 
-void TestSettingsView::clientSettingsReachTheClients()
-{
-    const qint32 computer = m_db->Add(QStringLiteral("Computers"),
-                                      {{QStringLiteral("Num"), 1},
-                                       {QStringLiteral("IP"), ClientIP()},
-                                       {QStringLiteral("LastSettingsUpdate"), DateValue::Make(2026, 3, 1)}});
-    Clock::SetNow(DateValue::Make(2026, 3, 5, 14, 7, 9));
-    ClientSim client;
-    QString err;
-    QVERIFY2(client.Start(QHostAddress(ClientIP()),
-                          static_cast<quint16>(m_window->Control()->GetListenerPort()),
-                          ClientSim::Mode::Control,
-                          err),
-             qPrintable(err));
-    OpenSettings();
-    Find<QTreeWidget>(QStringLiteral("SettingsTree"))
-        ->setCurrentItem(Find<QTreeWidget>(QStringLiteral("SettingsTree"))->topLevelItem(1));
-    QTest::keyClicks(Find<ExecutibleFile>(QStringLiteral("ExecutibleFile"))->findChild<QLineEdit *>(),
-                     QStringLiteral("C:\\admin.exe"));
-    Save();
-    QVERIFY(client.WaitForReceived(1));
-    QCOMPARE(client.ReceivedMessages().first().Header, quint8(3));
-    QCOMPARE(client.ReceivedMessages().first().Message, QStringLiteral("|C:\\admin.exe|| 0|"));
-    QCOMPARE(DateValueOf(*m_db->Record(QStringLiteral("Computers"), computer), QStringLiteral("LastSettingsUpdate")),
-             Clock::Now());
-}
-
-// Two saves of the client settings with the clock moved between them, the client away at the
-// first or not: each save reaches the client once, however many times it reports its state.
-void TestSettingsView::eachSaveReachesAClientOnce_data()
+// Each save of the client settings reaches a club computer once, however many times it reports its
+// state, with the clock moved between two saves and the computer away at the first or not.
+void TestSettingsView::clientSettingsReachTheClients_data()
 {
     QTest::addColumn<QDateTime>("first");
     QTest::addColumn<QDateTime>("second");
@@ -281,15 +253,15 @@ void TestSettingsView::eachSaveReachesAClientOnce_data()
                                << false;
 }
 
-void TestSettingsView::eachSaveReachesAClientOnce()
+void TestSettingsView::clientSettingsReachTheClients()
 {
     QFETCH(QDateTime, first);
     QFETCH(QDateTime, second);
     QFETCH(bool, away);
-    m_db->Add(QStringLiteral("Computers"),
-              {{QStringLiteral("Num"), 1},
-               {QStringLiteral("IP"), ClientIP()},
-               {QStringLiteral("LastSettingsUpdate"), DateValue::Make(2026, 3, 1)}});
+    const qint32 computer = m_db->Add(QStringLiteral("Computers"),
+                                      {{QStringLiteral("Num"), 1},
+                                       {QStringLiteral("IP"), ClientIP()},
+                                       {QStringLiteral("LastSettingsUpdate"), DateValue::Make(2026, 3, 1)}});
     Clock::SetNow(first);
     ClientSim client;
     const auto start = [&] {
@@ -319,8 +291,16 @@ void TestSettingsView::eachSaveReachesAClientOnce()
     auto *tree = Find<QTreeWidget>(QStringLiteral("SettingsTree"));
     tree->setCurrentItem(tree->topLevelItem(1));
     auto *tool = Find<ExecutibleFile>(QStringLiteral("ExecutibleFile"))->findChild<QLineEdit *>();
-    QTest::keyClicks(tool, QStringLiteral("C:\\a.exe"));
+    QTest::keyClicks(tool, QStringLiteral("C:\\admin.exe"));
     Save();
+    if (!away) {
+        QVERIFY(client.WaitForReceived(1));
+        QCOMPARE(client.ReceivedMessages().first().Header, quint8(3));
+        QCOMPARE(client.ReceivedMessages().first().Message, QStringLiteral("|C:\\admin.exe|| 0|"));
+        QCOMPARE(
+            DateValueOf(*m_db->Record(QStringLiteral("Computers"), computer), QStringLiteral("LastSettingsUpdate")),
+            Clock::Now());
+    }
     Clock::SetNow(second, Clock::RealTime::Stays);
     if (away) {
         start();
@@ -331,7 +311,7 @@ void TestSettingsView::eachSaveReachesAClientOnce()
     Save();
     report();
     QCOMPARE(settingsSent(), 2);
-    QCOMPARE(client.ReceivedMessages().last().Message, QStringLiteral("|C:\\a.exex|| 0|"));
+    QCOMPARE(client.ReceivedMessages().last().Message, QStringLiteral("|C:\\admin.exex|| 0|"));
 }
 
 // The sales view is the operator's F4 tab; a sale is stored at once and lights no save button.
