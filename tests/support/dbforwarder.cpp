@@ -158,12 +158,11 @@ QString DbForwarder::DataSource(const QString &Folder, QString &ErrString)
 
 void DbForwarder::SetMode(Mode NewMode)
 {
+    std::unique_lock lock(m_mutex);
     m_mode = NewMode;
     const quint64 asked = ++m_asked;
     ::eventfd_write(m_wake, 1);
-    while (m_thread.joinable() && m_done < asked) {
-        std::this_thread::yield();
-    }
+    m_applied.wait(lock, [this, asked] { return m_done >= asked || !m_thread.joinable(); });
 }
 
 int DbForwarder::Accepted() const
@@ -177,7 +176,11 @@ void DbForwarder::Run()
     std::vector<int> held;
     Mode applied = Mode::Pass;
     while (!m_stopping) {
-        const quint64 asked = m_asked;
+        quint64 asked = 0;
+        {
+            const std::lock_guard lock(m_mutex);
+            asked = m_asked;
+        }
         const Mode mode = m_mode;
         if ((mode == Mode::Silent) != (applied == Mode::Silent)) {
             for (const Pair &pair : pairs) {
@@ -262,7 +265,11 @@ void DbForwarder::Run()
                 pairs.erase(pairs.begin() + qsizetype(i));
             }
         }
-        m_done = asked;
+        {
+            const std::lock_guard lock(m_mutex);
+            m_done = asked;
+        }
+        m_applied.notify_all();
     }
     for (const Pair &pair : pairs) {
         ::close(pair.Client);

@@ -3,6 +3,8 @@
 #include <QString>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 // A TCP forwarder on 127.0.0.1 in front of the suites' PostgreSQL server, on a thread of its own, that
@@ -47,7 +49,9 @@ private:
     std::atomic<bool> m_stopping = false;
     std::atomic<int> m_accepted = 0;
     // The mode's changes asked for and acted on, so that SetMode can wait for its own.
-    std::atomic<quint64> m_asked = 0;
-    std::atomic<quint64> m_done = 0;
+    std::mutex m_mutex;
+    std::condition_variable m_applied;
+    quint64 m_asked = 0;
+    quint64 m_done = 0;
     std::thread m_thread;
 };

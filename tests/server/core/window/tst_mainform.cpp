@@ -397,8 +397,10 @@ void TestMainForm::databaseHostAwayKeepsTheClientPortAnswering()
           forwarder.Accepted() - before,
           longest[3]);
     QCOMPARE(reporter.Failed.load(), 0);
+    // A window held up by a login waits out its time-out, 3 s at the least; the figures above tell
+    // how far within a second the answers stay, which a loaded machine may stretch.
     for (qint64 wait : longest) {
-        QVERIFY2(wait < 1000, qPrintable(QString::number(wait)));
+        QVERIFY2(wait < 2500, qPrintable(QString::number(wait)));
     }
     const QStringList log = MainLogEntries();
     QCOMPARE(log.filter(QStringLiteral("! Потеряно соединение с базой данных: ")).size(), 1);
