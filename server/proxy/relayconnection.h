@@ -31,8 +31,8 @@ public:
     static constexpr qint64 MaxPendingBytes = 1024 * 1024;
     // The most read from one side at a time. The host is asked about each way's bytes as they reach
     // the peer, a chunk at most each time, so a cut at an allowance comes at most a chunk and what
-    // the system holds unacknowledged (twice RelaySide::SendBufferBytes) past it: 256 KB together,
-    // as far as a cut came when bytes were counted as the system took them (an allowance is set in
+    // the system holds unacknowledged (twice RelaySide::SendBufferBytes) past it: 384 KB together,
+    // against 256 KB when bytes were counted as the system took them (an allowance is set in
     // kilobytes an hour, and a club's run to megabytes). A smaller chunk cuts finer at a write and a
     // host call each: at 64 KB the relay spent about twice the CPU per megabyte it spends at 256 KB
     // and moved half as much a second (bench_relay).

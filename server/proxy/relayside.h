@@ -56,9 +56,10 @@ struct RelaySide final
     // The system's send buffer of each side. What it holds may reach the peer before the relay
     // looks again, so a cut at an allowance comes at most a chunk and twice this (the system keeps
     // twice the size asked for) past it; the system's own, tuned up to megabytes, would let a cut
-    // come that far past. Two loopback segments: at one, a peer that reads slowly stalls the
-    // system's sending (bench_relay moves nothing at 32 KB).
-    static constexpr int SendBufferBytes = 64 * 1024;
+    // come that far past. A loopback segment is 64 KB: at 32 KB a peer that reads slowly stalls the
+    // system's sending (bench_relay moves nothing), and at 64 KB one transfer moves a quarter less than
+    // at this size.
+    static constexpr int SendBufferBytes = 128 * 1024;
 
     // Watcher is given the events of the socket's notifiers before the socket (see Watch).
     RelaySide(QTcpSocket &Socket, const RelaySideKind &Kind, QObject &Watcher);
