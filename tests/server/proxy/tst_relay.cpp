@@ -389,13 +389,11 @@ CurlResult TestRelay::Curl(const QString &Interface, const QStringList &Paths, b
 QStringList TestRelay::TrafficUrls() const
 {
     QStringList urls;
-    const auto traffic = m_db->All(QStringLiteral("Traffic"));
     // None while the connection is lost.
-    if (!traffic) {
-        return urls;
-    }
-    for (const auto &record : *traffic) {
-        urls.append(TextValue(*record, QStringLiteral("URL")));
+    if (const auto traffic = m_db->All(QStringLiteral("Traffic"))) {
+        for (const auto &record : *traffic) {
+            urls.append(TextValue(*record, QStringLiteral("URL")));
+        }
     }
     return urls;
 }
