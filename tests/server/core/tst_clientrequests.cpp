@@ -12,7 +12,6 @@
 #include "filesizelimit.h"
 #include "mainlogtext.h"
 
-#include <QFile>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
