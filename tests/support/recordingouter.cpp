@@ -9,7 +9,7 @@ RecordingOuter::RecordingOuter()
             auto peer = std::make_shared<Peer>();
             peer->Socket = socket;
             m_peers.append(peer);
-            connect(socket, &QTcpSocket::readyRead, this, [this, peer] { Read(*peer); });
+            connect(socket, &QTcpSocket::readyRead, this, [peer] { peer->Received += peer->Socket->readAll(); });
             connect(socket, &QTcpSocket::disconnected, this, [peer] { peer->Closed = true; });
         }
     });
@@ -21,13 +21,6 @@ RecordingOuter::~RecordingOuter()
     for (const auto &peer : std::as_const(m_peers)) {
         peer->Socket->disconnect(this);
         peer->Socket->abort();
-    }
-}
-
-void RecordingOuter::Read(Peer &Peer)
-{
-    if (Peer.Reading) {
-        Peer.Received += Peer.Socket->readAll();
     }
 }
 
@@ -72,15 +65,6 @@ void RecordingOuter::Close(qsizetype Connection)
 {
     if (m_peers.value(Connection)) {
         m_peers.at(Connection)->Socket->disconnectFromHost();
-    }
-}
-
-void RecordingOuter::SetReading(qsizetype Connection, bool Reading)
-{
-    if (const auto peer = m_peers.value(Connection)) {
-        peer->Reading = Reading;
-        peer->Socket->setReadBufferSize(Reading ? 0 : 1);
-        Read(*peer);
     }
 }
 

@@ -32,8 +32,6 @@ public:
     quint16 PeerPort(qsizetype Connection) const;
     void Send(qsizetype Connection, const QByteArray &Bytes);
     void Close(qsizetype Connection);
-    // Stop reading, as a peer that does not keep up (false), or read again (true).
-    void SetReading(qsizetype Connection, bool Reading);
 
     bool WaitForCount(qsizetype Count, int TimeoutMs = DefaultWaitMs) const;
     bool WaitForBytes(qsizetype Connection, qsizetype Count, int TimeoutMs = DefaultWaitMs) const;
@@ -45,10 +43,7 @@ private:
         QTcpSocket *Socket = nullptr;
         QByteArray Received;
         bool Closed = false;
-        bool Reading = true;
     };
-
-    void Read(Peer &Peer);
 
     QTcpServer m_server;
     QList<std::shared_ptr<Peer>> m_peers;

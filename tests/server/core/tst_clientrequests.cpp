@@ -12,7 +12,6 @@
 #include "filesizelimit.h"
 #include "mainlogtext.h"
 
-#include <QFile>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -128,6 +127,8 @@ private slots:
 
 private:
     qint32 TrafficCount() const;
+    // Count requests of 300 bytes from computer 4, each for a page of its own.
+    void RequestPages(int Count);
 
     std::unique_ptr<CoreDatabase> m_db;
     std::unique_ptr<TrafficStates> m_states;
@@ -162,6 +163,17 @@ void TestClientRequests::cleanup()
 qint32 TestClientRequests::TrafficCount() const
 {
     return m_db->All(QStringLiteral("Traffic"))->Count();
+}
+
+void TestClientRequests::RequestPages(int Count)
+{
+    bool cancel = false;
+    for (int i = 0; i < Count; ++i) {
+        m_requests->RequestedURL(QStringLiteral("192.168.0.4"),
+                                 QStringLiteral("http://example.org/%1").arg(i),
+                                 300,
+                                 cancel);
+    }
 }
 
 void TestClientRequests::requestFromAnUnknownAddress()
@@ -201,13 +213,8 @@ void TestClientRequests::recordsOfATurnSavedTogether()
     m_states->Budget[5] = 100000;
     const qint32 other = m_db->Add(QStringLiteral("Computers"),
                                    {{QStringLiteral("Num"), 5}, {QStringLiteral("IP"), QStringLiteral("192.168.0.5")}});
+    RequestPages(3);
     bool cancel = false;
-    for (int i = 0; i < 3; ++i) {
-        m_requests->RequestedURL(QStringLiteral("192.168.0.4"),
-                                 QStringLiteral("http://example.org/%1").arg(i),
-                                 300,
-                                 cancel);
-    }
     m_requests->RequestedURL(QStringLiteral("192.168.0.5"), QStringLiteral("http://example.org/gone"), 300, cancel);
     QString err;
     QVERIFY2(m_db->Table(QStringLiteral("Computers"))->Remove(other, true, err), qPrintable(err));
@@ -266,28 +273,19 @@ void TestClientRequests::trafficWaitsThroughAFault()
         QVERIFY2(begin.exec(QStringLiteral("BEGIN IMMEDIATE")), qPrintable(begin.lastError().text()));
     }
     const qsizetype logged = MainLogEntries().size();
-    bool cancel = false;
-    for (int i = 0; i < 5; ++i) {
-        m_requests->RequestedURL(QStringLiteral("192.168.0.4"),
-                                 QStringLiteral("http://example.org/%1").arg(i),
-                                 300,
-                                 cancel);
-        // The fault met midway; on a full disk the log cannot say so yet.
-        if (i == 2) {
-            QTRY_VERIFY(full ? !MainLog().LastError().isEmpty() : MainLogEntries().size() == logged + 1);
-        }
-    }
+    RequestPages(3);
+    // The fault met midway; on a full disk the log cannot say so yet.
+    QTRY_VERIFY(full ? !MainLog().LastError().isEmpty() : MainLogEntries().size() == logged + 1);
+    RequestPages(2);
     QCOMPARE(m_requests->WaitingTraffic(), 5);
     QCOMPARE(TrafficCount(), 0);
+    disk.reset();
     if (!lifted) {
         m_requests->FlushTraffic();
     } else if (refused) {
-        disk.reset();
         QVERIFY(m_db->Execute(TestDatabase::IsOdbc() ? QStringLiteral("DROP TRIGGER qm_refusal_1 ON Traffic")
                                                      : QStringLiteral("DROP TRIGGER qm_refusal_1")));
-    } else if (full) {
-        disk.reset();
-    } else {
+    } else if (!full) {
         QSqlQuery commit(QSqlDatabase::database(holderName));
         QVERIFY2(commit.exec(QStringLiteral("COMMIT")), qPrintable(commit.lastError().text()));
     }
@@ -316,13 +314,7 @@ void TestClientRequests::trafficNeverJoinsAnotherTransaction()
         Rollstrake::Transaction operatorWrite;
         QString err;
         QVERIFY2(operatorWrite.Begin(err), qPrintable(err));
-        bool cancel = false;
-        for (int i = 0; i < 3; ++i) {
-            m_requests->RequestedURL(QStringLiteral("192.168.0.4"),
-                                     QStringLiteral("http://example.org/%1").arg(i),
-                                     300,
-                                     cancel);
-        }
+        RequestPages(3);
         for (int turn = 0; turn < 5; ++turn) {
             QCoreApplication::processEvents();
         }

@@ -15,7 +15,6 @@ QDateTime March(int Day, int Hours, int Minutes = 0, int Seconds = 0)
 {
     return DateValue::Make(2026, 3, Day, Hours, Minutes, Seconds);
 }
-
 } // namespace
 
 class TestRates : public QObject

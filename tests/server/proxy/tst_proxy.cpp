@@ -48,7 +48,6 @@ qint64 Sum(const QList<qint32> &Lengths)
     return std::accumulate(Lengths.begin(), Lengths.end(), qint64(0));
 }
 
-// The open descriptors of this process below Limit.
 int OpenDescriptorsLimit()
 {
     rlimit limit{};
@@ -56,7 +55,8 @@ int OpenDescriptorsLimit()
     return static_cast<int>(limit.rlim_cur);
 }
 
-int OpenDescriptors(int Limit)
+// The open descriptors of this process below Limit.
+int OpenDescriptors(int Limit = OpenDescriptorsLimit())
 {
     int count = 0;
     for (int descriptor = 0; descriptor < Limit; ++descriptor) {
@@ -67,50 +67,27 @@ int OpenDescriptors(int Limit)
     return count;
 }
 
-// The descriptor of this process that listens on Port, or -1.
-int ListeningDescriptor(quint16 Port)
-{
-    for (int descriptor = 0; descriptor < OpenDescriptorsLimit(); ++descriptor) {
-        sockaddr_in address{};
-        socklen_t length = sizeof address;
-        int listening = 0;
-        socklen_t size = sizeof listening;
-        if (::getsockname(descriptor, reinterpret_cast<sockaddr *>(&address), &length) == 0
-            && address.sin_family == AF_INET && ntohs(address.sin_port) == Port
-            && ::getsockopt(descriptor, SOL_SOCKET, SO_ACCEPTCONN, &listening, &size) == 0 && listening != 0) {
-            return descriptor;
-        }
-    }
-    return -1;
-}
-
-int OpenDescriptors()
-{
-    return OpenDescriptors(OpenDescriptorsLimit());
-}
-
-// The descriptor of this process connected from LocalPort to PeerPort, or -1.
-int ConnectedDescriptor(quint16 LocalPort, quint16 PeerPort)
+// The descriptor of this process on LocalPort that listens (PeerPort 0) or is connected to
+// PeerPort, or -1.
+int Descriptor(quint16 LocalPort, quint16 PeerPort)
 {
     for (int descriptor = 0; descriptor < OpenDescriptorsLimit(); ++descriptor) {
         sockaddr_in local{};
         sockaddr_in peer{};
         socklen_t length = sizeof local;
-        socklen_t peerLength = sizeof peer;
-        if (::getsockname(descriptor, reinterpret_cast<sockaddr *>(&local), &length) == 0
-            && ::getpeername(descriptor, reinterpret_cast<sockaddr *>(&peer), &peerLength) == 0
-            && local.sin_family == AF_INET && ntohs(local.sin_port) == LocalPort && ntohs(peer.sin_port) == PeerPort) {
+        int listening = 0;
+        socklen_t size = sizeof listening;
+        if (::getsockname(descriptor, reinterpret_cast<sockaddr *>(&local), &length) == 0 && local.sin_family == AF_INET
+            && ntohs(local.sin_port) == LocalPort
+            && ::getsockopt(descriptor, SOL_SOCKET, SO_ACCEPTCONN, &listening, &size) == 0
+            && (listening != 0) == (PeerPort == 0)
+            && (PeerPort == 0
+                || (::getpeername(descriptor, reinterpret_cast<sockaddr *>(&peer), &length) == 0
+                    && ntohs(peer.sin_port) == PeerPort))) {
             return descriptor;
         }
     }
     return -1;
-}
-
-// What has reached a socket and lies unread with the system, -1 when it cannot be read.
-qint64 Unread(const QTcpSocket &Socket)
-{
-    int unread = 0;
-    return ::ioctl(int(Socket.socketDescriptor()), FIONREAD, &unread) == 0 ? unread : -1;
 }
 
 // How many of the connections accepted on AdoptingPort the relay is to fail to take over.
@@ -706,11 +683,11 @@ void TestProxy::countedAsDelivered()
     m_outer->Send(0, data);
     QByteArray received;
     // What reached the client computer and lay unread when it reset.
-    qint64 unread = 0;
+    int unread = 0;
     if (asksAgain) {
         m_outer->Close(0);
         // The relay's system has the close; the relay itself reads that far only later.
-        pollfd relaySide{ConnectedDescriptor(m_outer->PeerPort(0), m_outer->Port()), POLLRDHUP, 0};
+        pollfd relaySide{Descriptor(m_outer->PeerPort(0), m_outer->Port()), POLLRDHUP, 0};
         QVERIFY(relaySide.fd >= 0);
         QVERIFY(QTest::qWaitFor([&] { return ::poll(&relaySide, 1, 0) == 1; }));
         QVERIFY(client.write("GET /next HTTP/1.1\r\n\r\n") > 0);
@@ -719,8 +696,7 @@ void TestProxy::countedAsDelivered()
     }
     if (reader == QLatin1String("reset")) {
         received = client.readAll();
-        unread = Unread(client);
-        QVERIFY(unread >= 0);
+        QVERIFY(::ioctl(int(client.socketDescriptor()), FIONREAD, &unread) == 0);
         const linger reset{1, 0};
         QVERIFY(::setsockopt(int(client.socketDescriptor()), SOL_SOCKET, SO_LINGER, &reset, sizeof reset) == 0);
         client.abort();
@@ -984,7 +960,7 @@ void TestProxy::noDescriptorLeft()
 void TestProxy::acceptErrorsStopNothing()
 {
     m_proxy->SetLog(true);
-    const int listener = ListeningDescriptor(m_port);
+    const int listener = Descriptor(m_port, 0);
     QVERIFY(listener >= 0);
     // A listening socket shut down for reading fails every accept (EINVAL).
     QVERIFY(::shutdown(listener, SHUT_RD) == 0);

@@ -29,6 +29,7 @@
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -149,17 +150,15 @@ QByteArray Upload(quint16 RelayPort, const QByteArray &Head, qint64 Size)
 bool KillOtherSessions(const QString &DataSource, QString &ErrString)
 {
     const QString name = QStringLiteral("Killer");
-    bool killed = false;
-    {
-        QSqlDatabase killer = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), name);
-        killer.setDatabaseName(DataSource);
-        QSqlQuery kill(killer);
-        killed = killer.open(qEnvironmentVariable("QM_TEST_ODBC_USER"), qEnvironmentVariable("QM_TEST_ODBC_PASSWORD"))
-                 && kill.exec(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = "
-                                             "current_database() AND pid <> pg_backend_pid()"));
-        ErrString = killer.lastError().text() + kill.lastError().text();
-    }
-    QSqlDatabase::removeDatabase(name);
+    const auto remove = qScopeGuard([&name] { QSqlDatabase::removeDatabase(name); });
+    QSqlDatabase killer = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), name);
+    killer.setDatabaseName(DataSource);
+    QSqlQuery kill(killer);
+    const bool killed =
+        killer.open(qEnvironmentVariable("QM_TEST_ODBC_USER"), qEnvironmentVariable("QM_TEST_ODBC_PASSWORD"))
+        && kill.exec(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = "
+                                    "current_database() AND pid <> pg_backend_pid()"));
+    ErrString = killer.lastError().text() + kill.lastError().text();
     return killed;
 }
 
@@ -219,6 +218,10 @@ private:
     // One curl fetching the paths one after another, on one connection where it can.
     CurlResult Curl(const QString &Interface, const QStringList &Paths, bool Tunnel = false) const;
     QString OriginUrl(const QString &Path) const;
+    // A request for the origin as a browser sends it to the relay; Rest ends with its own CRLF.
+    QByteArray Request(const QString &Method, const QString &Url, const QString &Rest = {}) const;
+    // A browser of countedAsReached's kind, in a thread of its own.
+    std::future<QByteArray> StartBrowser(const QString &Kind, QRandomGenerator &Random) const;
     QStringList TrafficUrls() const;
     // The window's end, after which the tiles have saved their seances' traffic.
     std::pair<qint64, qint64> SavedTraffic(qint32 Seance);
@@ -306,6 +309,34 @@ QString TestRelay::OriginUrl(const QString &Path) const
     return QStringLiteral("http://127.0.0.1:%1%2").arg(m_origin->Port()).arg(Path);
 }
 
+QByteArray TestRelay::Request(const QString &Method, const QString &Url, const QString &Rest) const
+{
+    return QStringLiteral("%1 %2 HTTP/1.1\r\nHost: 127.0.0.1:%3\r\n%4\r\n")
+        .arg(Method, Url)
+        .arg(m_origin->Port())
+        .arg(Rest)
+        .toLatin1();
+}
+
+std::future<QByteArray> TestRelay::StartBrowser(const QString &Kind, QRandomGenerator &Random) const
+{
+    if (Kind == QLatin1String("upload")) {
+        const QString length = QStringLiteral("Content-Length: %1\r\n").arg(UploadBytes);
+        const QByteArray head = Request(QStringLiteral("POST"), OriginUrl(QStringLiteral("/stop/65536")), length);
+        return std::async(std::launch::async, Upload, m_relayPort, head, UploadBytes);
+    }
+    const qint64 size =
+        Kind == QLatin1String("abandon") ? 20 * 1024 * 1024 : Random.bounded(2 * RelayConnection::ChunkBytes);
+    const QByteArray page = Request(QStringLiteral("GET"), OriginUrl(QStringLiteral("/size/%1").arg(size)));
+    if (Kind == QLatin1String("abandon")) {
+        return std::async(std::launch::async, Abandon, m_relayPort, page);
+    }
+    const QByteArray next = Kind == QLatin1String("once")
+                                ? QByteArray()
+                                : Request(QStringLiteral("GET"), OriginUrl(QStringLiteral("/size/9")));
+    return std::async(std::launch::async, AskTwice, m_relayPort, page, next);
+}
+
 CurlResult TestRelay::Curl(const QString &Interface, const QStringList &Paths, bool Tunnel) const
 {
     const QString heads = m_downloads.filePath(QStringLiteral("heads"));
@@ -358,13 +389,11 @@ CurlResult TestRelay::Curl(const QString &Interface, const QStringList &Paths, b
 QStringList TestRelay::TrafficUrls() const
 {
     QStringList urls;
-    const auto traffic = m_db->All(QStringLiteral("Traffic"));
     // None while the connection is lost.
-    if (!traffic) {
-        return urls;
-    }
-    for (const auto &record : *traffic) {
-        urls.append(TextValue(*record, QStringLiteral("URL")));
+    if (const auto traffic = m_db->All(QStringLiteral("Traffic"))) {
+        for (const auto &record : *traffic) {
+            urls.append(TextValue(*record, QStringLiteral("URL")));
+        }
     }
     return urls;
 }
@@ -438,15 +467,13 @@ void TestRelay::download()
 
 void TestRelay::countedAsReached_data()
 {
-    QTest::addColumn<bool>("upload");
-    QTest::addColumn<bool>("halfCloses");
-    QTest::addColumn<bool>("abandons");
+    QTest::addColumn<QString>("browser");
     // tinyproxy closes after each answer, not saying so: a browser asks again on that connection.
-    QTest::newRow("a second GET the moment the answer is read") << false << false << false;
-    QTest::newRow("an upload the outer side stops reading and closes") << true << false << false;
-    QTest::newRow("a GET, then the end of the computer's sending") << false << true << false;
-    QTest::newRow("a GET the computer stops reading, then resets") << false << false << true;
-    QTest::newRow("GETs while another process writes the file") << false << false << false;
+    QTest::newRow("a second GET the moment the answer is read") << QStringLiteral("again");
+    QTest::newRow("an upload the outer side stops reading and closes") << QStringLiteral("upload");
+    QTest::newRow("a GET, then the end of the computer's sending") << QStringLiteral("once");
+    QTest::newRow("a GET the computer stops reading, then resets") << QStringLiteral("abandon");
+    QTest::newRow("GETs while another process writes the file") << QStringLiteral("again");
 }
 
 // The seance is counted what reached the outer proxy, as a tap in front of tinyproxy receives it,
@@ -456,9 +483,8 @@ void TestRelay::countedAsReached_data()
 // sizes run across the relay's chunks.
 void TestRelay::countedAsReached()
 {
-    QFETCH(bool, upload);
-    QFETCH(bool, halfCloses);
-    QFETCH(bool, abandons);
+    QFETCH(QString, browser);
+    const bool upload = browser == QLatin1String("upload");
     SecondWriter writer;
     if (QByteArray(QTest::currentDataTag()).contains("another process")) {
         if (TestDatabase::IsOdbc()) {
@@ -470,43 +496,17 @@ void TestRelay::countedAsReached()
     CountingTap tap(m_tinyproxy->Port());
     SetConfigValue(QStringLiteral("OuterProxyPort"), QString::number(tap.Port()));
     LoadWindow(false);
-    const auto request = [this](const QString &Method, const QString &Url, const QString &Rest) {
-        return QStringLiteral("%1 %2 HTTP/1.1\r\nHost: 127.0.0.1:%3\r\n%4\r\n")
-            .arg(Method, Url)
-            .arg(m_origin->Port())
-            .arg(Rest)
-            .toLatin1();
-    };
     QRandomGenerator random(39);
     qint64 received = 0;
     std::vector<std::future<QByteArray>> browsers;
-    const bool alone = upload || abandons;
+    const bool alone = upload || browser == QLatin1String("abandon");
     for (int round = 0; round < (alone ? 3 : 4); ++round) {
         for (int i = 0; i < (alone ? 1 : 40); ++i) {
-            const QString url =
-                OriginUrl(QStringLiteral("/size/%1")
-                              .arg(abandons ? 20 * 1024 * 1024 : random.bounded(2 * RelayConnection::ChunkBytes)));
-            browsers.push_back(
-                upload ? std::async(std::launch::async,
-                                    Upload,
-                                    m_relayPort,
-                                    request(QStringLiteral("POST"),
-                                            OriginUrl(QStringLiteral("/stop/65536")),
-                                            QStringLiteral("Content-Length: %1\r\n").arg(UploadBytes)),
-                                    UploadBytes)
-                : abandons
-                    ? std::async(std::launch::async, Abandon, m_relayPort, request(QStringLiteral("GET"), url, {}))
-                    : std::async(std::launch::async,
-                                 AskTwice,
-                                 m_relayPort,
-                                 request(QStringLiteral("GET"), url, {}),
-                                 halfCloses
-                                     ? QByteArray()
-                                     : request(QStringLiteral("GET"), OriginUrl(QStringLiteral("/size/9")), {})));
+            browsers.push_back(StartBrowser(browser, random));
         }
-        for (auto &browser : browsers) {
-            QVERIFY(Ended(browser));
-            const QByteArray answer = browser.get();
+        for (auto &started : browsers) {
+            QVERIFY(Ended(started));
+            const QByteArray answer = started.get();
             // Whole, tinyproxy's without "Connection: close", and nothing after it.
             QVERIFY2(alone
                          || (AnswerLength(answer) == answer.size() && answer.startsWith("HTTP/1.1 200 ")
@@ -630,51 +630,41 @@ void TestRelay::boxLeftOpenWhileTrafficFlows()
     });
     const auto handler = qScopeGuard([] { Rollstrake::Root::SetDeleteErrorHandler(nullptr); });
     DatabaseLink::Watch();
-    QStringList told;
-    QObject watching;
-    connect(&DatabaseLink::Instance(), &DatabaseLink::Changed, &watching, [&told](bool Away, const QString &) {
-        told.append(Away ? QStringLiteral("away") : QStringLiteral("back"));
-    });
-    const QByteArray page = QStringLiteral("GET %1 HTTP/1.1\r\nHost: 127.0.0.1:%2\r\n\r\n")
-                                .arg(OriginUrl(QStringLiteral("/size/2000")))
-                                .arg(m_origin->Port())
-                                .toLatin1();
+    QSignalSpy changes(&DatabaseLink::Instance(), &DatabaseLink::Changed);
+    const QByteArray page = Request(QStringLiteral("GET"), OriginUrl(QStringLiteral("/size/2000")));
     qsizetype reached = 0;
-    // Runs in the box's own loop, and answers the box however it ends.
-    const auto inTheBox = [&](QMessageBox *Box) {
-        const auto answer = qScopeGuard([Box] { Box->accept(); });
-        if (lost) {
-            QString err;
-            QVERIFY2(KillOtherSessions(m_db->DataSource(), err), qPrintable(err));
-        }
-        std::vector<std::future<QByteArray>> browsers;
-        for (int i = 0; i < 20; ++i) {
-            browsers.push_back(std::async(std::launch::async, AskTwice, m_relayPort, page, QByteArray()));
-        }
-        for (const auto &browser : browsers) {
-            QVERIFY(Ended(browser));
-        }
-        QTRY_VERIFY(m_window->Relay()->ConnectionIndexes().isEmpty() && tap.Open() == 0);
-        for (const QByteArray &bytes : tap.Received()) {
-            reached += bytes.count(QByteArray("GET http://"));
-        }
-        QVERIFY(reached > 0);
-        // Recorded while the box is still open.
-        QTRY_COMPARE_WITH_TIMEOUT(TrafficUrls().size(), reached, 30000);
-        if (lost) {
-            QTRY_COMPARE_WITH_TIMEOUT(told, (QStringList{QStringLiteral("away"), QStringLiteral("back")}), 30000);
-        }
-    };
     QTimer::singleShot(0, m_window.get(), [&] {
         auto *selection = qobject_cast<QDialog *>(QApplication::activeModalWidget());
         QVERIFY(selection);
-        // The box comes inside the selection's Apply.
+        // The box comes inside the selection's Apply; this runs in its own loop and answers it
+        // however it ends.
         QTimer::singleShot(0, m_window.get(), [&] {
             auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            if (box == nullptr) {
-                QFAIL("no box");
+            QVERIFY(box);
+            const auto answer = qScopeGuard([box] { box->accept(); });
+            if (lost) {
+                QString err;
+                QVERIFY2(KillOtherSessions(m_db->DataSource(), err), qPrintable(err));
             }
-            inTheBox(box);
+            std::vector<std::future<QByteArray>> browsers;
+            for (int i = 0; i < 20; ++i) {
+                browsers.push_back(std::async(std::launch::async, AskTwice, m_relayPort, page, QByteArray()));
+            }
+            for (const auto &browser : browsers) {
+                QVERIFY(Ended(browser));
+            }
+            QTRY_VERIFY(m_window->Relay()->ConnectionIndexes().isEmpty() && tap.Open() == 0);
+            for (const QByteArray &bytes : tap.Received()) {
+                reached += bytes.count(QByteArray("GET http://"));
+            }
+            QVERIFY(reached > 0);
+            // Recorded while the box is still open.
+            QTRY_COMPARE_WITH_TIMEOUT(TrafficUrls().size(), reached, 30000);
+            if (lost) {
+                // Away, then back.
+                QTRY_COMPARE_WITH_TIMEOUT(changes.size(), 2, 30000);
+                QVERIFY(changes[0][0].toBool() && !changes[1][0].toBool());
+            }
         });
         selection->findChild<QPushButton *>(QStringLiteral("Apply"))->click();
     });
