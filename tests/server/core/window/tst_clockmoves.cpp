@@ -1,8 +1,7 @@
-// The real program in Europe/Berlin under a faked system clock (libfaketime; the monotonic and boot
-// clocks left real, as a real step leaves them) with a simulated club computer that keeps real
-// time: its seance running, the clock stepped on to just before the autumn change, through which it
-// then runs. The computer is never rebooted, and asked again it is told the seconds it really has
-// left.
+// The real program in Europe/Berlin under a faked wall clock (libfaketime; the monotonic clock left
+// real, as a real step leaves it), stepped on to just before the autumn change and run through it:
+// the club computer's seance goes on, it is never rebooted, and asked again it is told the seconds
+// it really has left.
 #include "clientsim.h"
 #include "clock.h"
 #include "core/dbvalues.h"
@@ -41,8 +40,8 @@ qint64 NextFallBack()
     return 0;
 }
 
-// The program's database in Folder: one computer at Client running a seance with LeftSeconds to go,
-// the tiles refreshed every second. The seance's code, 0 with the reason.
+// The program's database in Folder: a seance with LeftSeconds to go on the computer at Client, the
+// tiles refreshed every second. The seance's code, 0 with the reason.
 qint32 Prepare(const QString &Folder, const QString &Client, QString &ErrString)
 {
     DataFolder::SetDataFolder(Folder);
