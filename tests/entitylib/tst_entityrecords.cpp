@@ -760,16 +760,13 @@ private slots:
         QString error;
         QVERIFY2(writer.Start(m_database->DataSource(), error), qPrintable(error));
         constexpr int Transactions = 300;
-        int failed = 0;
         for (int i = 0; i < Transactions; ++i) {
             Transaction transaction;
             // The foreign key's check reads before the insert writes.
-            const bool done = transaction.Begin(error) && Seance(desktop->Code(), i) && transaction.Commit(error);
-            failed += done ? 0 : 1;
+            QVERIFY2(transaction.Begin(error) && Seance(desktop->Code(), i) && transaction.Commit(error),
+                     qPrintable(error));
         }
-        const qint64 theirs = writer.Stop();
-        QCOMPARE(failed, 0);
-        QVERIFY(theirs > 0);
+        QVERIFY(writer.Stop() > 0);
         QCOMPARE(CountRows("Seances"), Transactions);
     }
 
