@@ -130,21 +130,13 @@ private slots:
     }
 
     // A dropped line leaves its reason. The next line that gets through follows one that tells from
-    // when to when lines were lost, how many, why, and what the log's owner adds.
+    // when to when lines were lost, how many and why (the owner's note is the main log's to test).
     void droppedLineTellsWhy()
     {
         const QString name = m_dir->filePath(QStringLiteral("qmmain.log"));
         Logger log;
         QVERIFY(log.Init(name));
         QVERIFY(log.LastError().isEmpty());
-        int lost = 0;
-        int told = 0;
-        log.SetLossNote({.LineLost = [&] { ++lost; },
-                         .Text = [&] { return QStringLiteral("Ждали: %1").arg(lost); },
-                         .Told =
-                             [&] {
-                                 ++told;
-                             }});
         QVERIFY(QFile::remove(name));
         QVERIFY(QDir().mkdir(name));
         log.Log(QStringLiteral("lost"), Logger::KindInformation);
@@ -153,18 +145,15 @@ private slots:
         const QString reason =
             QStringLiteral("Ошибка открытия файла '") + name + QStringLiteral("' на запись: Это папка, а не файл");
         QCOMPARE(log.LastError(), reason);
-        QCOMPARE(lost, 2);
         QVERIFY(QDir().rmdir(name));
         Clock::SetNow(DateValue::Make(2003, 3, 5, 15, 0, 0));
         log.Log(QStringLiteral("kept"), Logger::KindInformation);
         log.Log(QStringLiteral("next"), Logger::KindInformation);
         QVERIFY(log.LastError().isEmpty());
-        QCOMPARE(told, 1);
         QCOMPARE(QString::fromUtf8(ReadAll(name)),
                  QStringLiteral("05/03/2003 15:00:00 ! Строки лога с 05/03/2003 14:20:07 по 05/03/2003 14:21:12 не "
                                 "записаны (2): ")
-                     + reason
-                     + QStringLiteral(". Ждали: 2\r\n05/03/2003 15:00:00 i kept\r\n05/03/2003 15:00:00 i next\r\n"));
+                     + reason + QStringLiteral("\r\n05/03/2003 15:00:00 i kept\r\n05/03/2003 15:00:00 i next\r\n"));
     }
 
     void shortWrite_data()

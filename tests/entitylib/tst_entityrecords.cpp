@@ -370,8 +370,7 @@ private slots:
                  QStringLiteral("Предпринята попытка доступа к несуществующему полю 'Nothing' таблицы 'Seances'"));
     }
 
-    // A price that the database hands over in a form that reads as no number (a decimal comma) is
-    // taken as 0 and said in the library's log, once for the field however often it is read.
+    // A price that reads as no number (a decimal comma) is taken as 0 and logged once for the field.
     void unreadableNumberLogged()
     {
         const auto desktop = Desktop(QStringLiteral("D"));
@@ -438,8 +437,7 @@ private slots:
         QCOMPARE(empty->Totals()->Item(QStringLiteral("Minutes"))->Value().toDouble(), 5.0);
     }
 
-    // Texts in Russian alphabetical order (ё beside е), letter case aside: equal names in the order
-    // they were made.
+    // Russian alphabetical order (ё beside е), case aside; equal names in the order they were made.
     void sortedOrder_data()
     {
         QTest::addColumn<QString>("made");
@@ -716,8 +714,8 @@ private slots:
         QCOMPARE(CountRows("Seances"), 2);
     }
 
-    // The library's box for a delete the database refuses comes once the delete is rolled back, with
-    // every transaction around it: its event loop never runs inside one.
+    // The box for a refused delete comes once every transaction around it has ended: its event loop
+    // never runs inside one.
     void failedDeleteReported()
     {
         const auto desktop = Desktop(QStringLiteral("D"));
@@ -751,7 +749,7 @@ private slots:
     }
 
     // Another process writes the file in short transactions all the while: every transaction here
-    // waits for the lock and succeeds, reads before its writes included.
+    // waits for the lock and succeeds.
     void transactionsWaitForAnotherWriter()
     {
         if (TestDatabase::IsOdbc()) {
@@ -762,16 +760,13 @@ private slots:
         QString error;
         QVERIFY2(writer.Start(m_database->DataSource(), error), qPrintable(error));
         constexpr int Transactions = 300;
-        int failed = 0;
         for (int i = 0; i < Transactions; ++i) {
             Transaction transaction;
             // The foreign key's check reads before the insert writes.
-            const bool done = transaction.Begin(error) && Seance(desktop->Code(), i) && transaction.Commit(error);
-            failed += done ? 0 : 1;
+            QVERIFY2(transaction.Begin(error) && Seance(desktop->Code(), i) && transaction.Commit(error),
+                     qPrintable(error));
         }
-        const qint64 theirs = writer.Stop();
-        QCOMPARE(failed, 0);
-        QVERIFY(theirs > 0);
+        QVERIFY(writer.Stop() > 0);
         QCOMPARE(CountRows("Seances"), Transactions);
     }
 

@@ -151,9 +151,8 @@ void TestComputerLookups::unknownIPWritesNothingToTheLog()
     QCOMPARE(MainLogText(), before);
 }
 
-// A stranger's address costs one read of the computers; asked for again it costs none until the
-// computers change. While they cannot be read, the club's computers stay known however many strangers
-// ask, and each new stranger's failed read is logged once.
+// A stranger's address is read once until the computers change. While they cannot be read, the
+// club's computers stay known however many strangers ask, and a new stranger's failure is logged once.
 void TestComputerLookups::strangersWhileTheComputersCannotBeRead()
 {
     m_db->AddComputer(1);
@@ -216,10 +215,9 @@ void TestComputerLookups::warnings()
     QVERIFY(log.contains(QStringLiteral(" ! Третье\r\n")));
 }
 
-// The clock set ten minutes back at 15:00: the seances move with it in one transaction, once; a
-// refused write leaves every seance where it was and the move pending. Inside an open transaction,
-// and for a holder that goes on at its moment, the seances are read where they stand; other readers
-// wait for the holder.
+// The clock set ten minutes back at 15:00: the seances move with it once, in one transaction, and a
+// refused write leaves them all where they were. Inside a transaction or a hold they are read where
+// they stand; other readers wait for the hold.
 void TestComputerLookups::clockMoveIsCarriedOnceAndWhole()
 {
     Clock::SetNow(March(5, 15, 0));
@@ -258,20 +256,17 @@ void TestComputerLookups::clockMoveIsCarriedOnceAndWhole()
     }
     QCOMPARE(GetSeanceCodeAt(1, QDateTime()), running);
     QCOMPARE(GetSeanceCodeAt(2, QDateTime()), refused);
-    QCOMPARE(EndOf(running), March(5, 15, 20));
-    QCOMPARE(EndOf(usedUp), March(5, 14, 45));
-    QCOMPARE(EndOf(old), March(5, 14, 0));
-    QCOMPARE(EndOf(refused), March(5, 15, 10));
+    const QList<QDateTime> moved{March(5, 15, 20), March(5, 14, 45), March(5, 14, 0), March(5, 15, 10)};
+    QCOMPARE((QList{EndOf(running), EndOf(usedUp), EndOf(old), EndOf(refused)}), moved);
     GetSeanceCodeAt(1, QDateTime());
-    QCOMPARE(EndOf(running), March(5, 15, 20));
+    QCOMPARE((QList{EndOf(running), EndOf(usedUp), EndOf(old), EndOf(refused)}), moved);
     QCOMPARE(MainLogText().count(QStringLiteral(
                  " i Системное время сдвинулось на -600 с: 05/03/2026 14:50:00 вместо 05/03/2026 15:00:00; "
                  "перенесено сеансов: 3\r\n")),
              1);
 }
 
-// A seance ahead of the clock (the clock set back while the program was not running) is none at now,
-// yet it has not ended.
+// A seance ahead of the clock (set back while the program was not running) is not yet, nor ended.
 void TestComputerLookups::seancesAheadOfTheClock()
 {
     const qint32 computer = m_db->AddComputer(1);

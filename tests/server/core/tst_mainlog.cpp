@@ -109,8 +109,8 @@ private slots:
         QCOMPARE(ProxyLogs().size(), size_t(1));
     }
 
-    // The line after lines were lost tells the most traffic figures that waited meanwhile; the next
-    // gap counts afresh.
+    // The line after lines were lost (its form is the logger's to test) tells the most traffic
+    // figures that waited meanwhile; the next gap counts afresh.
     void lostLinesTellWaitingTraffic()
     {
         QVERIFY(InitMainLog());
@@ -125,10 +125,6 @@ private slots:
             }
             QVERIFY(QDir().rmdir(name));
             MainLog().Log(QStringLiteral("back"), Logger::KindInformation);
-            QVERIFY(ReadAll(name).startsWith(QStringLiteral("%1 ! Строки лога с %1 по %1 не записаны (%2): ")
-                                                 .arg(QString::fromUtf8(Stamp))
-                                                 .arg(gap.size())
-                                                 .toUtf8()));
             QVERIFY(ReadAll(name).endsWith(QByteArray(
                 QStringLiteral("Ждали записи в базу данных: строки Traffic — %1\r\n").arg(gap.first()).toUtf8() + Stamp
                 + " i back\r\n")));

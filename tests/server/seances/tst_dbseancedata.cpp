@@ -20,8 +20,7 @@ namespace
 {
 const QDateTime Now = DateValue::Make(2026, 3, 2, 15, 0, 0);
 
-// Makes the database refuse writes or take them again: SQLite as read only, a PostgreSQL session
-// as read only.
+// Makes the database's session refuse writes, or take them again.
 void RefuseWrites(bool Refuse)
 {
     QString description;
@@ -151,10 +150,9 @@ private slots:
         QTest::newRow("refused until the end") << false;
     }
 
-    // Seances end, one changes its desktop and others go on counting while the database takes no
-    // writes: the counters are kept and the fault is reported once. Once writes are taken again
-    // every counter is stored exactly; at the end of a run that never got there, each goes to the
-    // main log with its figures.
+    // Seances end, one changes its desktop and others count on while the database takes no writes:
+    // the fault is said once, and every counter is stored exactly once writes are taken again, or
+    // else goes to the main log with its figures at the end of the run.
     void countersWaitForTheDatabase()
     {
         QFETCH(bool, room);
@@ -167,18 +165,17 @@ private slots:
         }
         QMap<qint32, std::pair<qint64, qint64>> counted;
         DbSeanceData kept; // nothing kept by another case
-        // A full disk: no file of the process may grow, SQLite's and the main log alike (a PostgreSQL
-        // server has a disk of its own: its session refuses writes). Else only the database refuses.
+        // A full disk: no file of the process may grow (a PostgreSQL server has a disk of its own: its
+        // session refuses writes). Else only the database refuses.
         std::optional<FileSizeLimit> full;
         const auto fault = [&](bool On) {
             if (On && room) {
                 full.emplace(0);
+            } else {
+                full.reset();
             }
             if (!room || TestDatabase::IsOdbc()) {
                 RefuseWrites(On);
-            }
-            if (!On) {
-                full.reset();
             }
         };
         {
@@ -237,13 +234,11 @@ private slots:
                     .arg(up);
             QCOMPARE(entries.filter(unwritten).size(), room ? 0 : 1);
         }
-        if (room) {
-            QVERIFY2(
-                !entries.filter(QStringLiteral("Ждали записи в базу данных: счётчики трафика сеансов — 4")).isEmpty(),
-                qPrintable(entries.join(u'\n')));
-            QVERIFY2(!entries.filter(QStringLiteral("записана отложенная по сеансам: 4")).isEmpty(),
-                     qPrintable(entries.join(u'\n')));
-        }
+        const QString log = entries.join(u'\n');
+        QVERIFY2(!room
+                     || (log.contains(QStringLiteral("Ждали записи в базу данных: счётчики трафика сеансов — 4"))
+                         && log.contains(QStringLiteral("записана отложенная по сеансам: 4"))),
+                 qPrintable(log));
     }
 
     void missingDesktopIsReported()

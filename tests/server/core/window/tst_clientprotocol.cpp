@@ -439,60 +439,51 @@ void TestClientProtocol::backgroundFailuresShareOneBox()
     QCOMPARE(MainLogText().count(QStringLiteral("! Не получен ответ на запрос")), 2);
 }
 
-// The wall clock moves by a step or a daylight-saving change while a club computer runs a seance,
-// or after its seance was used up. Real time goes on by `elapsed` seconds between `before` and
-// `after`. The client keeps real time: it is never rebooted, and when it asks again (an idle
-// report) it is told the seconds it really has left; a used-up seance is not served again. A night
-// seance keeps its end at the night's end, and its client is told so at once.
+// The wall clock moves while a club computer runs a seance, or after it was used up; real time goes
+// on `elapsed` seconds. The client is never rebooted and, asking again, is told the seconds it
+// really has left; a used-up seance is not served again; a night seance still ends with the night.
 void TestClientProtocol::seancesKeepTheirTimeAsTheClockMoves_data()
 {
     QTest::addColumn<QDateTime>("before");
-    QTest::addColumn<qint64>("begin");
-    QTest::addColumn<qint64>("end");
+    QTest::addColumn<int>("begin");
+    QTest::addColumn<int>("end");
     QTest::addColumn<bool>("night");
-    QTest::addColumn<qint64>("elapsed");
+    QTest::addColumn<int>("elapsed");
     QTest::addColumn<QDateTime>("after");
-    QTest::addColumn<qint64>("told");
+    QTest::addColumn<int>("told");
     const QDateTime day = DateValue::Make(2026, 3, 5, 14, 0, 0);
-    const QDateTime stepBack = DateValue::Make(2026, 3, 5, 15, 0, 0);
+    const QDateTime back = DateValue::Make(2026, 3, 5, 15, 0, 0);
     // Europe/Berlin: 02:00 CET is 03:00 CEST; 03:00 CEST is 02:00 CET again.
-    const QDateTime springBefore = DateValue::Make(2026, 3, 29, 1, 59, 50);
-    const QDateTime springAfter = DateValue::Make(2026, 3, 29, 3, 0, 10);
-    const QDateTime fallBefore = DateValue::Make(2026, 10, 25, 2, 59, 50);
-    const QDateTime fallAfter = DateValue::Make(2026, 10, 25, 2, 0, 10);
-    QTest::newRow("an hour on, half an hour left")
-        << day << -600LL << 1800LL << false << 30LL << day.addSecs(3630) << 1770LL;
+    const QDateTime spring = DateValue::Make(2026, 3, 29, 1, 59, 50);
+    const QDateTime sprung = DateValue::Make(2026, 3, 29, 3, 0, 10);
+    const QDateTime fall = DateValue::Make(2026, 10, 25, 2, 59, 50);
+    const QDateTime fallen = DateValue::Make(2026, 10, 25, 2, 0, 10);
+    QTest::newRow("an hour on, half an hour left") << day << -600 << 1800 << false << 30 << day.addSecs(3630) << 1770;
     QTest::newRow("an hour on, ending inside the step")
-        << day << -600LL << 600LL << false << 30LL << day.addSecs(3630) << 570LL;
-    QTest::newRow("spring forward, ending inside the jump")
-        << springBefore << -1800LL << 300LL << false << 20LL << springAfter << 280LL;
-    QTest::newRow("spring forward, two hours")
-        << springBefore << -60LL << 7140LL << false << 20LL << springAfter << 7120LL;
-    QTest::newRow("spring forward, a night seance to 08:00")
-        << springBefore << -10800LL << 21610LL << true << 20LL << springAfter << 17990LL;
-    QTest::newRow("fall back, begun after 02:00 CEST")
-        << fallBefore << -600LL << 600LL << false << 20LL << fallAfter << 580LL;
-    QTest::newRow("fall back, used up after 02:00 CEST")
-        << fallBefore << -3000LL << -300LL << false << 20LL << fallAfter << -1LL;
-    QTest::newRow("fall back, a night seance to 08:00")
-        << fallBefore << -14400LL << 18010LL << true << 20LL << fallAfter << 21590LL;
+        << day << -600 << 600 << false << 30 << day.addSecs(3630) << 570;
+    QTest::newRow("spring forward, ending inside the jump") << spring << -1800 << 300 << false << 20 << sprung << 280;
+    QTest::newRow("spring forward, two hours") << spring << -60 << 7140 << false << 20 << sprung << 7120;
+    QTest::newRow("spring forward, a night seance") << spring << -10800 << 21610 << true << 20 << sprung << 17990;
+    QTest::newRow("fall back, begun after 02:00 CEST") << fall << -600 << 600 << false << 20 << fallen << 580;
+    QTest::newRow("fall back, used up after 02:00 CEST") << fall << -3000 << -300 << false << 20 << fallen << -1;
+    QTest::newRow("fall back, a night seance") << fall << -14400 << 18010 << true << 20 << fallen << 21590;
     QTest::newRow("ten minutes back, bought inside the step")
-        << stepBack << -120LL << 1800LL << false << 10LL << stepBack.addSecs(-590) << 1790LL;
+        << back << -120 << 1800 << false << 10 << back.addSecs(-590) << 1790;
     QTest::newRow("ten minutes back, an older seance")
-        << stepBack << -3600LL << 1200LL << false << 10LL << stepBack.addSecs(-590) << 1190LL;
+        << back << -3600 << 1200 << false << 10 << back.addSecs(-590) << 1190;
     QTest::newRow("ten minutes back, used up inside the step")
-        << stepBack << -3600LL << -120LL << false << 10LL << stepBack.addSecs(-590) << -1LL;
+        << back << -3600 << -120 << false << 10 << back.addSecs(-590) << -1;
 }
 
 void TestClientProtocol::seancesKeepTheirTimeAsTheClockMoves()
 {
     QFETCH(QDateTime, before);
-    QFETCH(qint64, begin);
-    QFETCH(qint64, end);
+    QFETCH(int, begin);
+    QFETCH(int, end);
     QFETCH(bool, night);
-    QFETCH(qint64, elapsed);
+    QFETCH(int, elapsed);
     QFETCH(QDateTime, after);
-    QFETCH(qint64, told);
+    QFETCH(int, told);
     Clock::SetNow(before);
     const qint32 desktop = m_db->AddDesktop(QStringLiteral("Стандарт"));
     const qint32 rate = m_db->AddRate(night ? QStringLiteral("Ночной") : QStringLiteral("Дневной"), night ? 1 : 0, 70);
@@ -505,7 +496,7 @@ void TestClientProtocol::seancesKeepTheirTimeAsTheClockMoves()
     Computers()->SetUserState(1, running ? seance : 0);
     QVERIFY(client.ReceivedMessages().isEmpty());
 
-    Clock::AdvanceRealTime(elapsed * 1000);
+    Clock::AdvanceRealTime(elapsed * 1000LL);
     Clock::SetNow(after, Clock::RealTime::Stays);
     Computers()->Panel()->RefreshAll();
     // Only a night seance's client is told anything unasked: the time it now has left.
@@ -515,7 +506,7 @@ void TestClientProtocol::seancesKeepTheirTimeAsTheClockMoves()
     client.SetAnswer(4, ClientSim::Reply(QStringLiteral(" 0")));
     QString err;
     QVERIFY2(client.SendRequest(ServerIP, 30, QStringLiteral(" 0"), err), qPrintable(err));
-    QCOMPARE(client.SecondsTold(), told);
+    QCOMPARE(client.SecondsTold(), qint64(told));
     QVERIFY(!Headers(client.ReceivedMessages()).contains(2));
     QCOMPARE(Computers()->UserState(1), told >= 0 ? seance : 0);
 }

@@ -1,14 +1,10 @@
-// The real program in Europe/Berlin under a faked system clock (libfaketime; the monotonic and boot
-// clocks left real, as a real step leaves them) with a simulated club computer that keeps real
-// time: its seance running, the clock stepped on to just before the autumn change, through which it
-// then runs. The computer is never rebooted, and asked again it is told the seconds it really has
-// left.
+// The real program in Europe/Berlin under a faked wall clock (libfaketime; the monotonic clock left
+// real, as a real step leaves it), stepped on to just before the autumn change and run through it:
+// the club computer's seance goes on, it is never rebooted, and asked again it is told the seconds
+// it really has left.
 #include "clientsim.h"
 #include "clock.h"
-#include "core/dbvalues.h"
-#include "core/settingsstore.h"
-#include "datafolder.h"
-#include "entitylib.h"
+#include "coredatabase.h"
 #include "programprocess.h"
 #include "testnetwork.h"
 
@@ -40,48 +36,6 @@ qint64 NextFallBack()
     }
     return 0;
 }
-
-// The program's database in Folder: one computer at Client running a seance with LeftSeconds to go,
-// the tiles refreshed every second. The seance's code, 0 with the reason.
-qint32 Prepare(const QString &Folder, const QString &Client, QString &ErrString)
-{
-    DataFolder::SetDataFolder(Folder);
-    const auto root = Rollstrake::Root::Create();
-    if (!root->Start(Folder + QStringLiteral("/QuillmarshDB.sqlite"),
-                     QStringLiteral(QM_TEST_SCHEMA),
-                     ErrString,
-                     QString(),
-                     QString())) {
-        return 0;
-    }
-    SetDefaultSettings();
-    SetConfigValue(QStringLiteral("SeancesRefreshInterval"), QStringLiteral("1"));
-    const auto add = [&ErrString](const QString &Table, const QList<QPair<QString, QVariant>> &Values) {
-        const auto table = DBTable(Table, ErrString);
-        if (!table) {
-            return 0;
-        }
-        const auto record = table->GetNewRecord();
-        for (const auto &[name, value] : Values) {
-            SetFieldValue(*record, name, value);
-        }
-        return record->Update(ErrString) ? record->Code() : 0;
-    };
-    const QDateTime now = Clock::Now();
-    const qint32 seance = add(
-        QStringLiteral("Seances"),
-        {{QStringLiteral("Computer"),
-          add(QStringLiteral("Computers"), {{QStringLiteral("Num"), 1}, {QStringLiteral("IP"), Client}})},
-         {QStringLiteral("Desktop"),
-          add(QStringLiteral("Desktops"), {{QStringLiteral("Name"), QStringLiteral("Игры")}})},
-         {QStringLiteral("Rate"), add(QStringLiteral("Rates"), {{QStringLiteral("Name"), QStringLiteral("Дневной")}})},
-         {QStringLiteral("BeginDate"), now.addSecs(-300)},
-         {QStringLiteral("EndDate"), now.addSecs(LeftSeconds)},
-         {QStringLiteral("Duration"), (300 + LeftSeconds) / 60}});
-    Rollstrake::Root::Shutdown();
-    return ErrString.isEmpty() ? seance : 0;
-}
-
 } // namespace
 
 class TestClockMoves : public QObject
@@ -103,8 +57,25 @@ void TestClockMoves::seanceKeepsItsTimeOnTheClub()
     QTemporaryDir folder;
     const QString client = TestNetwork::ClientIP(7);
     QString err;
-    const qint32 seance = Prepare(folder.path(), client, err);
-    QVERIFY2(seance > 0, qPrintable(err));
+    qint32 seance = 0;
+    {
+        // The program's database: a seance with LeftSeconds to go on the computer at client, the
+        // tiles refreshed every second.
+        CoreDatabase db;
+        QVERIFY2(db.Start(err), qPrintable(err));
+        SetDefaultSettings();
+        SetConfigValue(QStringLiteral("SeancesRefreshInterval"), QStringLiteral("1"));
+        const QDateTime now = Clock::Now();
+        seance = db.AddSeance(
+            db.Add(QStringLiteral("Computers"), {{QStringLiteral("Num"), 1}, {QStringLiteral("IP"), client}}),
+            db.AddDesktop(QStringLiteral("Игры")),
+            db.AddRate(QStringLiteral("Дневной"), 0, 30),
+            now.addSecs(-300),
+            now.addSecs(LeftSeconds));
+        QVERIFY(seance > 0);
+        Rollstrake::Root::Shutdown();
+        QVERIFY(QFile::copy(db.DataSource(), folder.filePath(QStringLiteral("QuillmarshDB.sqlite"))));
+    }
     const QString offsetFile = folder.filePath(QStringLiteral("faketime"));
     const auto setOffset = [&offsetFile](qint64 Offset) {
         QFile file(offsetFile);
