@@ -63,6 +63,26 @@ qint64 BootTimeMs()
     clock_gettime(CLOCK_BOOTTIME, &now);
     return static_cast<qint64>(now.tv_sec) * MsPerSecond + now.tv_nsec / 1000000;
 }
+
+// Starts the measure of moves at Wall and Real unless it runs; true when it did.
+bool Anchor(qint64 Wall, qint64 Real)
+{
+    Clocks &clocks = State();
+    if (clocks.anchored) {
+        return false;
+    }
+    clocks.anchored = true;
+    clocks.anchorWallMs = Wall;
+    clocks.anchorRealMs = Real;
+    return true;
+}
+
+// The zone-free wall-clock milliseconds, read as UTC, as milliseconds since the epoch.
+qint64 UtcMsOf(qint64 Wall)
+{
+    const QDateTime local = QDateTime::fromMSecsSinceEpoch(Wall, Qt::UTC);
+    return QDateTime(local.date(), local.time(), Qt::LocalTime).toMSecsSinceEpoch();
+}
 } // namespace
 
 QDateTime Now()
@@ -104,10 +124,7 @@ qint64 PendingMove()
     Clocks &clocks = State();
     const qint64 wall = WallMs();
     const qint64 real = RealTimeMs();
-    if (!clocks.anchored) {
-        clocks.anchored = true;
-        clocks.anchorWallMs = wall;
-        clocks.anchorRealMs = real;
+    if (Anchor(wall, real)) {
         return 0;
     }
     const qint64 moved = (wall - clocks.anchorWallMs) - (real - clocks.anchorRealMs);
@@ -121,5 +138,20 @@ qint64 PendingMove()
 void SettleMove(qint64 Seconds)
 {
     State().anchorWallMs += Seconds * MsPerSecond;
+}
+
+void AddPendingMove(qint64 Ms)
+{
+    Anchor(WallMs(), RealTimeMs());
+    State().anchorWallMs -= Ms;
+}
+
+ClockReadings Readings()
+{
+    const Clocks &clocks = State();
+    const qint64 real = RealTimeMs();
+    const qint64 wall = clocks.anchored ? clocks.anchorWallMs + (real - clocks.anchorRealMs) : WallMs();
+    const qint64 utc = clocks.fixed.isValid() ? UtcMsOf(wall) : QDateTime::currentMSecsSinceEpoch();
+    return {wall, utc, real, CurrentBootId()};
 }
 } // namespace Clock

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "clockreadings.h"
 #include "quillmarsh_common_export.h"
 
 #include <QDateTime>
@@ -45,4 +46,9 @@ QUILLMARSH_COMMON_EXPORT void AdvanceRealTime(qint64 Ms);
 QUILLMARSH_COMMON_EXPORT qint64 PendingMove();
 // A move of Seconds was handled: only what goes beyond it stays pending.
 QUILLMARSH_COMMON_EXPORT void SettleMove(qint64 Seconds);
+// A move of Ms that the clocks of this run cannot see (one made while the program was stopped)
+// becomes pending as if it had been made now, to be handled as every other move.
+QUILLMARSH_COMMON_EXPORT void AddPendingMove(qint64 Ms);
+// The clocks now, the wall clock less what is pending: the readings the next start compares with.
+QUILLMARSH_COMMON_EXPORT ClockReadings Readings();
 } // namespace Clock

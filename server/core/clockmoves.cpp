@@ -1,6 +1,7 @@
 #include "core/clockmoves.h"
 
 #include "clock.h"
+#include "core/clockkeeper.h"
 #include "core/dbvalues.h"
 #include "core/mainlog.h"
 #include "entitylib.h"
@@ -138,6 +139,7 @@ bool FollowClockMove(QString &ErrString, qint64 *Carried)
         return false;
     }
     Clock::SettleMove(move);
+    ClockKeeper::StoreNow();
     CarriedTotal() += move;
     Retold().unite(retell);
     if (Carried) {

@@ -1,7 +1,26 @@
 #include "clock.h"
+#include "clockreadings.h"
 #include "datevalue.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <cstdlib>
+#include <limits>
+
+namespace
+{
+constexpr qint64 NoSeanceAhead = std::numeric_limits<qint64>::min();
+
+// The last readings of a run in Berlin summer time, 02:58:40 on the night of the autumn change.
+ClockReadings LastReadings()
+{
+    const qint64 wall = DateValue::Make(2026, 10, 25, 2, 58, 40).toMSecsSinceEpoch();
+    constexpr qint64 SummerOffsetMs = 7200000;
+    return {wall, wall - SummerOffsetMs, 5000000, QStringLiteral("boot-a")};
+}
+} // namespace
 
 // The moves of the wall clock against real time that Clock notices.
 class TestClock : public QObject
@@ -55,6 +74,83 @@ private slots:
         QTEST(Clock::PendingMove(), "afterSettling");
     }
 
+    // The readings at a start against the last ones kept by the run before: the move carried.
+    void moveWhileStopped_data()
+    {
+        QTest::addColumn<bool>("kept");
+        QTest::addColumn<qint64>("wallMs");
+        QTest::addColumn<qint64>("utcMs");
+        QTest::addColumn<qint64>("bootMs");
+        QTest::addColumn<bool>("sameBoot");
+        QTest::addColumn<qint64>("latestBeginMs");
+        QTest::addColumn<qint64>("moveMs");
+        constexpr qint64 Stop = 80000;
+        constexpr qint64 Hour = 3600000;
+        constexpr qint64 Back = -600000;
+        constexpr qint64 None = NoSeanceAhead;
+        QTest::newRow("same boot, nothing moved") << true << Stop << Stop << Stop << true << None << 0LL;
+        QTest::newRow("same boot, ten minutes back")
+            << true << Stop + Back << Stop + Back << Stop << true << None << Back;
+        QTest::newRow("same boot, an hour forward")
+            << true << Stop + Hour << Stop + Hour << Stop << true << None << Hour;
+        QTest::newRow("same boot, autumn change") << true << Stop - Hour << Stop << Stop << true << None << -Hour;
+        QTest::newRow("same boot, suspended an hour") << true << Hour << Hour << Hour << true << None << 0LL;
+        // What the boot clock proves wins over the seances' evidence.
+        QTest::newRow("same boot, a seance ahead") << true << Stop << Stop << Stop << true << 2 * Stop << 0LL;
+        QTest::newRow("a boot clock gone back is another boot") << true << Stop << Stop << -Stop << true << None << 0LL;
+        QTest::newRow("other boot, nothing moved") << true << Stop << Stop << Stop << false << None << 0LL;
+        QTest::newRow("other boot, ten minutes back")
+            << true << Stop + Back << Stop + Back << Stop << false << None << Stop + Back;
+        QTest::newRow("other boot, autumn change") << true << Stop - Hour << Stop << Stop << false << None << -Hour;
+        QTest::newRow("other boot, spring change") << true << Stop + Hour << Stop << Stop << false << None << Hour;
+        QTest::newRow("other boot, an hour forward is not told")
+            << true << Stop + Hour << Stop + Hour << Stop << false << None << 0LL;
+        QTest::newRow("other boot, a seance begun after the last readings")
+            << true << Back << Back << Stop << false << 5000LL << Back - 5000;
+        QTest::newRow("other boot, a seance begun before") << true << Stop << Stop << Stop << false << -Stop << 0LL;
+        QTest::newRow("no readings, a seance ahead") << false << Back << Back << Stop << false << 0LL << Back;
+        QTest::newRow("no readings, no seance ahead") << false << Back << Back << Stop << false << None << 0LL;
+    }
+
+    void moveWhileStopped()
+    {
+        QFETCH(bool, kept);
+        QFETCH(qint64, wallMs);
+        QFETCH(qint64, utcMs);
+        QFETCH(qint64, bootMs);
+        QFETCH(bool, sameBoot);
+        QFETCH(qint64, latestBeginMs);
+        const ClockReadings last = LastReadings();
+        const ClockReadings start{last.WallMs + wallMs,
+                                  last.UtcMs + utcMs,
+                                  last.BootMs + bootMs,
+                                  sameBoot ? last.BootId : QStringLiteral("boot-b")};
+        const std::optional<qint64> latestBegin =
+            latestBeginMs != NoSeanceAhead ? std::optional<qint64>(last.WallMs + latestBeginMs) : std::nullopt;
+        QTEST(MoveWhileStoppedMs(kept ? std::optional<ClockReadings>(last) : std::nullopt, start, latestBegin),
+              "moveMs");
+    }
+
+    // Stored whole and read back; a file that is not one, or a folder that takes no file, says so.
+    void readingsKept()
+    {
+        QTemporaryDir folder;
+        const QString file = folder.filePath(QStringLiteral("readings"));
+        QString err;
+        QVERIFY(!LoadClockReadings(file, err) && err.isEmpty());
+        QVERIFY2(StoreClockReadings(file, LastReadings(), err), qPrintable(err));
+        QCOMPARE(LoadClockReadings(file, err), std::optional<ClockReadings>(LastReadings()));
+        QVERIFY(err.isEmpty());
+        QFile garbage(file);
+        QVERIFY(garbage.open(QIODevice::WriteOnly | QIODevice::Truncate) && garbage.write("12 x 34\n") > 0);
+        garbage.close();
+        QVERIFY(!LoadClockReadings(file, err) && !err.isEmpty());
+        QVERIFY(!StoreClockReadings(folder.filePath(QStringLiteral("missing/readings")), LastReadings(), err));
+        QVERIFY(!err.isEmpty());
+        QCOMPARE(Clock::Readings().BootId, CurrentBootId());
+        QVERIFY(!CurrentBootId().isEmpty());
+    }
+
     void systemClockAgainstRealTime()
     {
         QCOMPARE(Clock::PendingMove(), 0);
@@ -67,6 +163,13 @@ private slots:
         Clock::SetNow(DateValue::Make(2001, 1, 1));
         QCOMPARE(Clock::PendingMove(), 0);
         Clock::SetNow(QDateTime());
+        QCOMPARE(Clock::PendingMove(), 0);
+        // A move made while the program was stopped is pending as if made now; the readings leave it out.
+        const qint64 before = Clock::Readings().WallMs;
+        Clock::AddPendingMove(-600000);
+        QCOMPARE(Clock::PendingMove(), -600);
+        QVERIFY(std::llabs(Clock::Readings().WallMs - before - 600000) < Clock::MoveThresholdMs);
+        Clock::SettleMove(-600);
         QCOMPARE(Clock::PendingMove(), 0);
         Clock::AdvanceRealTime(-3600000);
     }

@@ -1,5 +1,6 @@
 #include "core/window/program.h"
 
+#include "core/clockkeeper.h"
 #include "core/databaselink.h"
 #include "core/errorbox.h"
 #include "core/lookupindexes.h"
@@ -126,6 +127,9 @@ bool Program::Start(const QStringList &Arguments)
     });
     EnsureLookupIndexes();
     SetDefaultSettings();
+    // Before any tile decides: a move of the clock made while the program was stopped is carried
+    // into the seances first, as a move while it runs would be.
+    (new ClockKeeper(this))->Start();
     m_logo = new frmLogo;
     m_logo->show();
     m_window = std::make_unique<MainForm>();

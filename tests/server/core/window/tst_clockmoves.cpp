@@ -1,19 +1,21 @@
 // The real program in Europe/Berlin under a faked wall clock (libfaketime; the monotonic clock left
-// real, as a real step leaves it), stepped on to just before the autumn change and run through it:
-// the club computer's seance goes on, it is never rebooted, and asked again it is told the seconds
-// it really has left.
+// real, as a real step leaves it), stepped on to just before the autumn change and run through it,
+// or stopped, stepped and started again: the club computer's seance goes on, it is never rebooted,
+// and asked again it is told the seconds it really has left.
 #include "clientsim.h"
 #include "clock.h"
 #include "coredatabase.h"
 #include "programprocess.h"
 #include "testnetwork.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeZone>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace
@@ -36,6 +38,72 @@ qint64 NextFallBack()
     }
     return 0;
 }
+
+// The program's database in Folder: a seance with LeftSeconds to go on computer 1 at Client, the
+// tiles refreshed every second.
+void MakeDatabase(const QString &Folder, const QString &Client, qint32 &Seance)
+{
+    QString err;
+    CoreDatabase db;
+    QVERIFY2(db.Start(err), qPrintable(err));
+    SetDefaultSettings();
+    SetConfigValue(QStringLiteral("SeancesRefreshInterval"), QStringLiteral("1"));
+    const QDateTime now = Clock::Now();
+    Seance =
+        db.AddSeance(db.Add(QStringLiteral("Computers"), {{QStringLiteral("Num"), 1}, {QStringLiteral("IP"), Client}}),
+                     db.AddDesktop(QStringLiteral("Игры")),
+                     db.AddRate(QStringLiteral("Дневной"), 0, 30),
+                     now.addSecs(-300),
+                     now.addSecs(LeftSeconds));
+    QVERIFY(Seance > 0);
+    Rollstrake::Root::Shutdown();
+    QVERIFY(QFile::copy(db.DataSource(), QDir(Folder).filePath(QStringLiteral("QuillmarshDB.sqlite"))));
+}
+
+// The faked wall clock: Offset seconds from the real one.
+void SetOffset(const QString &OffsetFile, qint64 Offset)
+{
+    QFile file(OffsetFile);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QVERIFY(file.write((Offset < 0 ? "" : "+") + QByteArray::number(Offset) + '\n') > 0);
+}
+
+// The program in Zone under the wall clock that OffsetFile fakes.
+void FakeClock(ProgramProcess &Program, const QString &OffsetFile)
+{
+    Program.SetEnvironment(QStringLiteral("TZ"), QString::fromLatin1(Zone));
+    Program.SetEnvironment(QStringLiteral("LD_PRELOAD"), QStringLiteral(FAKETIME_LIBRARY));
+    Program.SetEnvironment(QStringLiteral("FAKETIME_TIMESTAMP_FILE"), OffsetFile);
+    Program.SetEnvironment(QStringLiteral("FAKETIME_NO_CACHE"), QStringLiteral("1"));
+    Program.SetEnvironment(QStringLiteral("FAKETIME_DONT_FAKE_MONOTONIC"), QStringLiteral("1"));
+    // The sanitizer's runtime may not come first when libfaketime is preloaded.
+    Program.SetEnvironment(QStringLiteral("ASAN_OPTIONS"),
+                           qEnvironmentVariable("ASAN_OPTIONS") + QStringLiteral(":verify_asan_link_order=0"));
+}
+
+QString MainLogText(const QString &Folder)
+{
+    QFile log(QDir(Folder).filePath(QStringLiteral("qmmain.log")));
+    return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
+}
+
+// Asked again, as a restarted client would: the seconds the club computer is told, -1 for none.
+qint64 SecondsToldAgain(ClientSim &Sim)
+{
+    const qsizetype before = Sim.ReceivedMessages().size();
+    QString err;
+    if (!Sim.SendRequest(QStringLiteral("127.0.0.1"), 30, QStringLiteral(" 0"), err)) {
+        qWarning() << err;
+        return -1;
+    }
+    return QTest::qWaitFor([&] { return Sim.SecondsTold(before) >= 0; }) ? Sim.SecondsTold(before) : -1;
+}
+
+bool Rebooted(const ClientSim &Sim)
+{
+    const auto messages = Sim.ReceivedMessages();
+    return std::any_of(messages.cbegin(), messages.cend(), [](const auto &Message) { return Message.Header == 2; });
+}
 } // namespace
 
 class TestClockMoves : public QObject
@@ -44,6 +112,7 @@ class TestClockMoves : public QObject
 
 private slots:
     void seanceKeepsItsTimeOnTheClub();
+    void moveWhileStoppedIsCarried();
 };
 
 void TestClockMoves::seanceKeepsItsTimeOnTheClub()
@@ -58,31 +127,10 @@ void TestClockMoves::seanceKeepsItsTimeOnTheClub()
     const QString client = TestNetwork::ClientIP(7);
     QString err;
     qint32 seance = 0;
-    {
-        // The program's database: a seance with LeftSeconds to go on the computer at client, the
-        // tiles refreshed every second.
-        CoreDatabase db;
-        QVERIFY2(db.Start(err), qPrintable(err));
-        SetDefaultSettings();
-        SetConfigValue(QStringLiteral("SeancesRefreshInterval"), QStringLiteral("1"));
-        const QDateTime now = Clock::Now();
-        seance = db.AddSeance(
-            db.Add(QStringLiteral("Computers"), {{QStringLiteral("Num"), 1}, {QStringLiteral("IP"), client}}),
-            db.AddDesktop(QStringLiteral("Игры")),
-            db.AddRate(QStringLiteral("Дневной"), 0, 30),
-            now.addSecs(-300),
-            now.addSecs(LeftSeconds));
-        QVERIFY(seance > 0);
-        Rollstrake::Root::Shutdown();
-        QVERIFY(QFile::copy(db.DataSource(), folder.filePath(QStringLiteral("QuillmarshDB.sqlite"))));
-    }
+    MakeDatabase(folder.path(), client, seance);
+    QVERIFY(seance > 0);
     const QString offsetFile = folder.filePath(QStringLiteral("faketime"));
-    const auto setOffset = [&offsetFile](qint64 Offset) {
-        QFile file(offsetFile);
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        QVERIFY(file.write("+" + QByteArray::number(Offset) + '\n') > 0);
-    };
-    setOffset(0);
+    SetOffset(offsetFile, 0);
     const quint16 port = TestNetwork::FreeServerPort();
     ClientSim sim;
     sim.SetAnswer(4, ClientSim::Reply(QStringLiteral(" 0")));
@@ -90,14 +138,7 @@ void TestClockMoves::seanceKeepsItsTimeOnTheClub()
     QVERIFY2(sim.Start(QHostAddress(client), port, ClientSim::Mode::Control, err), qPrintable(err));
 
     ProgramProcess program(QStringLiteral(QUILLMARSH_EXE));
-    program.SetEnvironment(QStringLiteral("TZ"), QString::fromLatin1(Zone));
-    program.SetEnvironment(QStringLiteral("LD_PRELOAD"), QStringLiteral(FAKETIME_LIBRARY));
-    program.SetEnvironment(QStringLiteral("FAKETIME_TIMESTAMP_FILE"), offsetFile);
-    program.SetEnvironment(QStringLiteral("FAKETIME_NO_CACHE"), QStringLiteral("1"));
-    program.SetEnvironment(QStringLiteral("FAKETIME_DONT_FAKE_MONOTONIC"), QStringLiteral("1"));
-    // The sanitizer's runtime may not come first when libfaketime is preloaded.
-    program.SetEnvironment(QStringLiteral("ASAN_OPTIONS"),
-                           qEnvironmentVariable("ASAN_OPTIONS") + QStringLiteral(":verify_asan_link_order=0"));
+    FakeClock(program, offsetFile);
     QVERIFY2(program.Start(folder.path(), port, err), qPrintable(err));
 
     // The idle computer is told its seance once the program runs.
@@ -108,30 +149,68 @@ void TestClockMoves::seanceKeepsItsTimeOnTheClub()
     QVERIFY2(std::abs(told - LeftSeconds) <= MoveNoticedMs / 1000, qPrintable(QString::number(told)));
     sim.SetAnswer(4, ClientSim::Reply(QStringLiteral(" %1").arg(seance)));
 
-    const auto movesLogged = [&folder] {
-        QFile log(folder.filePath(QStringLiteral("qmmain.log")));
-        return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
-    };
     // Just before the autumn change, the change itself a moment later.
-    setOffset(fallBack - 3 - QDateTime::currentSecsSinceEpoch());
-    QTRY_COMPARE_WITH_TIMEOUT(movesLogged().count(QStringLiteral("Системное время сдвинулось на")), 2, MoveNoticedMs);
-    QVERIFY(movesLogged().contains(QStringLiteral(" i Системное время сдвинулось на -3600 с: ")));
+    SetOffset(offsetFile, fallBack - 3 - QDateTime::currentSecsSinceEpoch());
+    QTRY_COMPARE_WITH_TIMEOUT(MainLogText(folder.path()).count(QStringLiteral("Системное время сдвинулось на")),
+                              2,
+                              MoveNoticedMs);
+    QVERIFY(MainLogText(folder.path()).contains(QStringLiteral(" i Системное время сдвинулось на -3600 с: ")));
 
-    // Asked again, as a restarted client would.
-    const qsizetype before = sim.ReceivedMessages().size();
     sim.SetAnswer(4, ClientSim::Reply(QStringLiteral(" 0")));
-    QVERIFY2(sim.SendRequest(QStringLiteral("127.0.0.1"), 30, QStringLiteral(" 0"), err), qPrintable(err));
-    QTRY_VERIFY(sim.SecondsTold(before) >= 0);
     const qint64 left = told - real.elapsed() / 1000;
-    const qint64 now = sim.SecondsTold(before);
+    const qint64 now = SecondsToldAgain(sim);
     QVERIFY2(std::abs(now - left) <= ToldSlackSeconds,
              qPrintable(QStringLiteral("told %1 s, %2 s left").arg(now).arg(left)));
-    for (const auto &message : sim.ReceivedMessages()) {
-        QVERIFY2(message.Header != 2, "the club computer was rebooted");
-    }
+    QVERIFY2(!Rebooted(sim), "the club computer was rebooted");
     program.Terminate();
     QTRY_VERIFY_WITH_TIMEOUT(!program.IsRunning(), ProgramProcess::KillWaitMs);
     QVERIFY2(program.EndedCleanly(err), qPrintable(err));
+}
+
+// Stopped, the clock set ten minutes back, started; stopped, the clock set an hour on, started: the
+// club computer keeps reporting its seance, and the program carries each move at its start.
+void TestClockMoves::moveWhileStoppedIsCarried()
+{
+    QVERIFY2(QFile::exists(QStringLiteral(FAKETIME_LIBRARY)),
+             "libfaketime is missing: scripts/install-deps installs the package faketime");
+    qputenv("TZ", Zone);
+    QTemporaryDir folder;
+    const QString client = TestNetwork::ClientIP(8);
+    QElapsedTimer real;
+    real.start();
+    qint32 seance = 0;
+    MakeDatabase(folder.path(), client, seance);
+    QVERIFY(seance > 0);
+    const QString offsetFile = folder.filePath(QStringLiteral("faketime"));
+    const quint16 port = TestNetwork::FreeServerPort();
+    ClientSim sim;
+    sim.SetAnswer(4, ClientSim::Reply(QStringLiteral(" %1").arg(seance)));
+    sim.SetAnswer(1, ClientSim::Reply(QStringLiteral("-2")));
+    QString err;
+    QVERIFY2(sim.Start(QHostAddress(client), port, ClientSim::Mode::Control, err), qPrintable(err));
+    const QList<std::pair<qint64, QString>> runs{
+        {0, QString()},
+        {-600, QStringLiteral(" i Системное время сдвинулось на -600 с: ")},
+        {3000, QStringLiteral(" i Системное время сдвинулось на +3600 с: ")},
+    };
+    for (const auto &[offset, logged] : runs) {
+        SetOffset(offsetFile, offset);
+        const qsizetype before = sim.ReceivedMessages().size();
+        ProgramProcess program(QStringLiteral(QUILLMARSH_EXE));
+        FakeClock(program, offsetFile);
+        QVERIFY2(program.Start(folder.path(), port, err), qPrintable(err));
+        // The tile has asked the club computer what it runs and decided on the answer.
+        QTRY_VERIFY_WITH_TIMEOUT(sim.ReceivedMessages().size() > before, MoveNoticedMs);
+        const qint64 told = SecondsToldAgain(sim);
+        const qint64 left = LeftSeconds - real.elapsed() / 1000;
+        QVERIFY2(std::abs(told - left) <= ToldSlackSeconds,
+                 qPrintable(QStringLiteral("offset %1: told %2 s, %3 s left").arg(offset).arg(told).arg(left)));
+        QVERIFY2(!Rebooted(sim), qPrintable(QStringLiteral("offset %1: the club computer was rebooted").arg(offset)));
+        QVERIFY(logged.isEmpty() || MainLogText(folder.path()).contains(logged));
+        program.Terminate();
+        QTRY_VERIFY_WITH_TIMEOUT(!program.IsRunning(), ProgramProcess::KillWaitMs);
+        QVERIFY2(program.EndedCleanly(err), qPrintable(err));
+    }
 }
 
 QTEST_MAIN(TestClockMoves)

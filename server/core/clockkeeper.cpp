@@ -1,0 +1,105 @@
+#include "core/clockkeeper.h"
+
+#include "clock.h"
+#include "clockreadings.h"
+#include "core/clockmoves.h"
+#include "core/dbvalues.h"
+#include "core/mainlog.h"
+#include "datafolder.h"
+#include "entitylib.h"
+
+#include <optional>
+
+namespace
+{
+const QString ReadingsFile = QStringLiteral("qmclock.dat");
+const QString BeginField = QStringLiteral("BeginDate");
+
+ClockKeeper *&Running()
+{
+    static ClockKeeper *keeper = nullptr;
+    return keeper;
+}
+
+// The latest begin of a seance that lies ahead of the clock (zone-free milliseconds): a move back of
+// the clock at least that far. Nothing when there is none or the seances cannot be read (logged).
+std::optional<qint64> LatestBeginAhead(const QDateTime &Now)
+{
+    QString err;
+    std::optional<qint64> latest;
+    const auto table = DBTable(QStringLiteral("Seances"), err);
+    if (table) {
+        const auto filter = table->GetNewFilter();
+        const auto begin = filter->Item(BeginField);
+        begin->SetCondition(Rollstrake::cMore);
+        begin->SetValue(Now);
+        if (const auto seances = table->GetDBRecords(filter, err)) {
+            for (const auto &seance : *seances) {
+                const qint64 ms = DateValueOf(*seance, BeginField).toMSecsSinceEpoch();
+                latest = qMax(latest.value_or(ms), ms);
+            }
+        }
+    }
+    if (!err.isEmpty()) {
+        MainLog().Log(QStringLiteral("Сеансы впереди системного времени не прочитаны: ") + err, Logger::KindError);
+    }
+    return latest;
+}
+} // namespace
+
+ClockKeeper::ClockKeeper(QObject *parent)
+    : QObject(parent)
+{
+    m_timer.setInterval(RefreshMs);
+    connect(&m_timer, &QTimer::timeout, this, &ClockKeeper::Store);
+}
+
+ClockKeeper::~ClockKeeper()
+{
+    if (Running() == this) {
+        Running() = nullptr;
+    }
+}
+
+void ClockKeeper::Start()
+{
+    const ClockReadings start = Clock::Readings();
+    QString err;
+    const auto stored = LoadClockReadings(DataFolder::FilePath(ReadingsFile), err);
+    if (!err.isEmpty()) {
+        MainLog().Log(err, Logger::KindError);
+    }
+    const qint64 move = MoveWhileStoppedMs(stored, start, LatestBeginAhead(Clock::Now()));
+    if (move != 0) {
+        Clock::AddPendingMove(move);
+        if (!FollowClockMove(err)) {
+            MainLog().Log(err, Logger::KindError);
+        }
+    }
+    Running() = this;
+    Store();
+    m_timer.start();
+}
+
+void ClockKeeper::StoreNow()
+{
+    if (Running()) {
+        Running()->Store();
+    }
+}
+
+void ClockKeeper::Store()
+{
+    QString err;
+    if (StoreClockReadings(DataFolder::FilePath(ReadingsFile), Clock::Readings(), err)) {
+        if (m_failedStores > 0) {
+            MainLog().Log(QStringLiteral("Показания часов снова сохраняются; не сохранены %1 раз").arg(m_failedStores),
+                          Logger::KindInformation);
+        }
+        m_failedStores = 0;
+        return;
+    }
+    if (m_failedStores++ == 0) {
+        MainLog().Log(QStringLiteral("Показания часов не сохранены: ") + err, Logger::KindError);
+    }
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QObject>
+#include <QTimer>
+
+// Keeps the clocks' readings (ClockReadings) in the data folder while the program runs, so that the
+// next start finds how far the wall clock moved while the program was stopped and carries that move
+// into the seances as it carries one made while it runs.
+class ClockKeeper final : public QObject
+{
+    Q_OBJECT
+
+public:
+    // How often the readings are stored: after a machine restart, the bound of what a move back
+    // proven by the last readings may give away (with the time the program was down).
+    static constexpr int RefreshMs = 3000;
+
+    explicit ClockKeeper(QObject *parent = nullptr);
+    ~ClockKeeper() override;
+    ClockKeeper(const ClockKeeper &) = delete;
+    ClockKeeper &operator=(const ClockKeeper &) = delete;
+
+    // At the start, before anything decides on the seances: carries the move made while the program
+    // was stopped (FollowClockMove), then stores the readings every RefreshMs. A failure is logged
+    // and the start goes on; a move not carried stays pending, as a live one does.
+    void Start();
+
+    // The readings of the running keeper go to the file now: a move was just carried, and a stop
+    // before the next refresh must not have it carried again at the next start.
+    static void StoreNow();
+
+private:
+    void Store();
+
+    QTimer m_timer;
+    // Stores that failed in a row: the fault is logged when it begins and when it ends.
+    qint64 m_failedStores = 0;
+};
