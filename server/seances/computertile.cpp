@@ -98,8 +98,7 @@ void ComputerTile::RunRefresh()
     const auto seance = m_data.SeanceAt(m_computerNum, Clock::Now(), error);
     if (!error.isEmpty()) {
         // Not knowing the server's seance, the tile neither sends, releases nor reboots anything.
-        m_feedback.LogError(QStringLiteral("Компьютер №") + QString::number(m_computerNum)
-                            + QStringLiteral(": сеанс не прочитан: ") + error);
+        LogSeanceUnread(error);
         return;
     }
     const qint32 server = seance ? seance->Code : 0;
@@ -260,12 +259,30 @@ void ComputerTile::CheckForeignSeance()
         return;
     }
     SetState(state);
-    // Only a client that really reports a seance is rebooted, never one that answered an error.
-    if (m_state > 0) {
+    // Only a client that really reports a seance the server does not hold is rebooted, never one
+    // that answered an error.
+    if (m_state > 0 && !HoldsSeance(m_state)) {
         ip = GetIP();
         bool shutdown = false;
         emit Reboot(ip, shutdown);
     }
+}
+
+bool ComputerTile::HoldsSeance(qint32 SeanceCode)
+{
+    QString error;
+    const auto seance = m_data.SeanceFrom(m_computerNum, Clock::Now(), error);
+    if (!error.isEmpty()) {
+        LogSeanceUnread(error);
+        return true;
+    }
+    return seance && seance->Code == SeanceCode;
+}
+
+void ComputerTile::LogSeanceUnread(const QString &Error)
+{
+    m_feedback.LogError(QStringLiteral("Компьютер №") + QString::number(m_computerNum)
+                        + QStringLiteral(": сеанс не прочитан: ") + Error);
 }
 
 void ComputerTile::LoadSeanceTraffic(qint32 SeanceCode)

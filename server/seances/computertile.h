@@ -143,6 +143,10 @@ private:
     void RunRefresh();
     void RaiseBeginSeance(qint32 SeanceCode, bool WithDesktop);
     void CheckForeignSeance();
+    // Whether the seance is one the server holds for this computer and that has not ended: one that
+    // lies ahead of the clock too (a move back the clock could not see). True when it cannot be told.
+    bool HoldsSeance(qint32 SeanceCode);
+    void LogSeanceUnread(const QString &Error);
     void LoadSeanceTraffic(qint32 SeanceCode);
     void SaveSeanceTraffic(bool ShowBox = true);
     void RecalcTrafficLimits();
