@@ -85,6 +85,8 @@ enum enCondition : qint32
     cLeftLike = 7,
     cRightLike = 8,
     cLike = 9,
+    // Value included, Value2 excluded: consecutive ranges that share their ends read each value once.
+    cFromUntil = 10,
 };
 
 // The one error the library raises: reading a computed field value that cannot be worked out.
@@ -492,7 +494,8 @@ private:
     qint32 m_recordCode = 0;
 };
 
-// One condition slot of a filter: a comparison of one field with Value (and Value2 for cBetween).
+// One condition slot of a filter: a comparison of one field with Value (and Value2 for cBetween and
+// cFromUntil).
 class ROLLSTRAKE_EXPORT DBFilterField
 {
 public:

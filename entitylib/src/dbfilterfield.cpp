@@ -117,6 +117,10 @@ QString DBFilterField::GetSQLCondition(SqlDialect dialect) const
             value2 = Dialect::TextValue(dialect, value2);
         }
     }
+    if (m_condition == cFromUntil) {
+        return name + QLatin1StringView(">=") + value1 + QLatin1StringView(" AND ") + name + QLatin1StringView("<")
+               + value2;
+    }
     pattern.replace(QStringLiteral("<V1>"), value1);
     pattern.replace(QStringLiteral("<V2>"), value2);
     return name + pattern;
@@ -162,6 +166,9 @@ QString DBFilterField::GetSQLCondition(SqlDialect dialect, QVariantList &Values)
         break;
     case cBetween:
         return name + QLatin1StringView(" BETWEEN ") + placeholder + QLatin1StringView(" AND ") + placeholder;
+    case cFromUntil:
+        return name + QLatin1StringView(">=") + placeholder + QLatin1StringView(" AND ") + name + QLatin1StringView("<")
+               + placeholder;
     default:
         // An unknown condition compares nothing, as its empty template does.
         return name;
@@ -189,6 +196,7 @@ bool DBFilterField::AppendValues(SqlDialect dialect, QVariantList &Values) const
         bind(m_value);
         break;
     case cBetween:
+    case cFromUntil:
         bind(m_value);
         bind(m_value2);
         break;

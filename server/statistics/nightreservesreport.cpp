@@ -8,13 +8,20 @@ namespace
 // The reserves are few beside their payments.
 constexpr double ReservesShare = 0.2;
 
+// The first night after the period's last day: the windows of the period's nights end there and the
+// later nights begin there, whatever the time of day of the period's end.
+QDateTime NightsUntil(const ReportFilter &Filter)
+{
+    return GetDayBound(Filter.DateTo, false).addDays(1);
+}
+
 } // namespace
 
 NightReservesReport::NightReservesReport(const ReportFilter &Filter)
     : ReportLoader(Filter)
     , m_payments(Filter, QStringLiteral("NightReserve"))
-    , m_reserveWindows(GetDayBound(Filter.DateFrom, false), Filter.DateTo)
-    , m_paymentWindows(Filter.DateFrom, Filter.DateTo)
+    , m_reserveWindows(GetDayBound(Filter.DateFrom, false), NightsUntil(Filter))
+    , m_paymentWindows(Filter.DateFrom, Filter.Until())
 {
 }
 
@@ -52,14 +59,14 @@ bool NightReservesReport::Prepare(QString &ErrString)
 
 bool NightReservesReport::ReadNext(QString &ErrString)
 {
-    const auto readReserves = [this](const QDateTime &From, const QDateTime &To, QString &Error) {
-        return ReadReserves(From, To, Error);
+    const auto readReserves = [this](const QDateTime &From, const QDateTime &Until, QString &Error) {
+        return ReadReserves(From, Until, Error);
     };
     const auto take = [this](const PaymentsReading::Payment &Payment) {
         TakePayment(Payment);
     };
-    const auto readPayments = [this, &take](const QDateTime &From, const QDateTime &To, QString &Error) {
-        return m_payments.Read(From, To, take, Error);
+    const auto readPayments = [this, &take](const QDateTime &From, const QDateTime &Until, QString &Error) {
+        return m_payments.Read(From, Until, take, Error);
     };
     switch (m_phase) {
     case Phase::Start:
@@ -74,7 +81,7 @@ bool NightReservesReport::ReadNext(QString &ErrString)
     case Phase::LaterReserves:
         m_phase = Phase::Payments;
         // There is no upper bound on the night: a night long after the period may be paid in it.
-        return ReadReserves(GetDayBound(Filter().DateTo, false).addDays(1), QDateTime(), ErrString);
+        return ReadReserves(NightsUntil(Filter()), QDateTime(), ErrString);
     case Phase::Payments:
         if (m_paymentWindows.AtEnd()) {
             Finish();
@@ -85,12 +92,12 @@ bool NightReservesReport::ReadNext(QString &ErrString)
     return true;
 }
 
-bool NightReservesReport::ReadReserves(const QDateTime &From, const QDateTime &To, QString &ErrString)
+bool NightReservesReport::ReadReserves(const QDateTime &From, const QDateTime &Until, QString &ErrString)
 {
     const auto filter = m_reserves.NewFilter();
     SetRecordConditions(*filter, m_computerCode, Filter().Desktop, Filter().Rate);
-    if (To.isValid()) {
-        ReportTable::SetBetween(*filter, QStringLiteral("NightDate"), From, To);
+    if (Until.isValid()) {
+        ReportTable::SetWindow(*filter, QStringLiteral("NightDate"), From, Until);
     } else {
         ReportTable::SetSlot(*filter, QStringLiteral("NightDate"), Rollstrake::cMoreOrEqual, From);
     }

@@ -45,7 +45,9 @@ private:
     };
 
     bool Prepare(QString &ErrString);
-    bool ReadReserves(const QDateTime &From, const QDateTime &To, QString &ErrString);
+    // The reserves whose night is from From included to Until left out (or, with a null Until, from
+    // From on).
+    bool ReadReserves(const QDateTime &From, const QDateTime &Until, QString &ErrString);
     void TakePayment(const PaymentsReading::Payment &Payment);
 
     ReportTable m_reserves;

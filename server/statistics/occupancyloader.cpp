@@ -2,7 +2,7 @@
 
 OccupancyLoader::OccupancyLoader(const ReportFilter &Filter)
     : m_filter(Filter)
-    , m_windows(Filter.DateFrom, Filter.DateTo)
+    , m_windows(Filter.DateFrom, Filter.Until())
     , m_occupancy(Filter.DateFrom, Filter.DateTo)
 {
 }
@@ -56,9 +56,9 @@ bool OccupancyLoader::Step(QString &ErrString)
         m_prepared = true;
         ok = Prepare(ErrString);
     } else {
-        const auto read = [this](const QDateTime &From, const QDateTime &To, QString &Error) {
+        const auto read = [this](const QDateTime &From, const QDateTime &Until, QString &Error) {
             const auto conditions = m_seances.NewFilter();
-            ReportTable::SetBetween(*conditions, QStringLiteral("BeginDate"), From, To);
+            ReportTable::SetWindow(*conditions, QStringLiteral("BeginDate"), From, Until);
             return Read(conditions, Error);
         };
         ok = m_windows.ReadNext(read, ErrString);

@@ -18,12 +18,12 @@ bool PaymentsReading::Open(QString &ErrString)
 }
 
 bool PaymentsReading::Read(const QDateTime &From,
-                           const QDateTime &To,
+                           const QDateTime &Until,
                            const std::function<void(const Payment &)> &Take,
                            QString &ErrString)
 {
     const auto filter = m_pays.NewFilter();
-    ReportTable::SetBetween(*filter, QStringLiteral("PayDate"), From, To);
+    ReportTable::SetWindow(*filter, QStringLiteral("PayDate"), From, Until);
     ReportTable::SetEvenEmpty(*filter, m_linkField, Rollstrake::cMore, 0);
     if (m_filter.PayType != ReportFilter::AllPays) {
         // Cash is a payment without a card (Card 0), a card payment one with a card.

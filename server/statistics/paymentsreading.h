@@ -24,9 +24,10 @@ public:
     PaymentsReading(const ReportFilter &Filter, const QString &LinkField);
 
     bool Open(QString &ErrString);
-    // Reads the payments from From to To, each handed to Take; false with the reason.
+    // Reads the payments from From included to Until left out, each handed to Take; false with the
+    // reason.
     bool Read(const QDateTime &From,
-              const QDateTime &To,
+              const QDateTime &Until,
               const std::function<void(const Payment &)> &Take,
               QString &ErrString);
 

@@ -4,14 +4,14 @@ PeriodTableReport::PeriodTableReport(const ReportFilter &Filter, const QString &
     : ReportLoader(Filter)
     , m_tableName(TableName)
     , m_dateField(DateField)
-    , m_windows(Filter.DateFrom, Filter.DateTo)
+    , m_windows(Filter.DateFrom, Filter.Until())
 {
 }
 
-bool PeriodTableReport::ReadWindow(const QDateTime &From, const QDateTime &To, QString &ErrString)
+bool PeriodTableReport::ReadWindow(const QDateTime &From, const QDateTime &Until, QString &ErrString)
 {
     const auto filter = m_source.NewFilter();
-    ReportTable::SetBetween(*filter, m_dateField, From, To);
+    ReportTable::SetWindow(*filter, m_dateField, From, Until);
     SetConditions(*filter);
     const auto take = [this](const Rollstrake::RecordReader &Row, QString &Error) {
         return AddRecord(Row, Error);
@@ -43,8 +43,8 @@ bool PeriodTableReport::ReadNext(QString &ErrString)
         Finish();
         return true;
     }
-    const auto read = [this](const QDateTime &From, const QDateTime &To, QString &Error) {
-        return ReadWindow(From, To, Error);
+    const auto read = [this](const QDateTime &From, const QDateTime &Until, QString &Error) {
+        return ReadWindow(From, Until, Error);
     };
     if (!m_windows.ReadNext(read, ErrString)) {
         return false;

@@ -9,23 +9,23 @@ namespace
 constexpr qint64 GrowthDivisor = 4;
 } // namespace
 
-PeriodWindows::PeriodWindows(const QDateTime &From, const QDateTime &To)
+PeriodWindows::PeriodWindows(const QDateTime &From, const QDateTime &Until)
     : m_from(From)
-    , m_to(To)
+    , m_until(Until)
     , m_next(From)
 {
 }
 
 bool PeriodWindows::AtEnd() const
 {
-    return !m_next.isValid() || !m_to.isValid() || m_next > m_to;
+    return !m_next.isValid() || !m_until.isValid() || m_next >= m_until;
 }
 
-void PeriodWindows::Next(QDateTime &From, QDateTime &To)
+void PeriodWindows::Next(QDateTime &From, QDateTime &Until)
 {
     From = m_next;
-    To = qMin(m_next.addSecs(m_seconds - 1), m_to);
-    m_next = To.addSecs(1);
+    Until = qMin(m_next.addSecs(m_seconds), m_until);
+    m_next = Until;
 }
 
 void PeriodWindows::Measured(qint64 ElapsedMs)
@@ -42,9 +42,9 @@ bool PeriodWindows::ReadNext(const WindowReader &Read, QString &ErrString)
     QElapsedTimer timer;
     timer.start();
     QDateTime from;
-    QDateTime to;
-    Next(from, to);
-    if (!Read(from, to, ErrString)) {
+    QDateTime until;
+    Next(from, until);
+    if (!Read(from, until, ErrString)) {
         return false;
     }
     Measured(timer.elapsed());
@@ -56,6 +56,6 @@ double PeriodWindows::Progress() const
     if (AtEnd()) {
         return 1.0;
     }
-    const qint64 whole = m_from.secsTo(m_to) + 1;
+    const qint64 whole = m_from.secsTo(m_until);
     return whole > 0 ? double(m_from.secsTo(m_next)) / double(whole) : 1.0;
 }

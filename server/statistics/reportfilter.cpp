@@ -25,6 +25,11 @@ bool ReportFilter::IsOneDay() const
     return GetDayBound(DateFrom, false) == GetDayBound(DateTo, false);
 }
 
+QDateTime ReportFilter::Until() const
+{
+    return DateTo.addSecs(1);
+}
+
 QString PeriodCaption(const ReportFilter &Filter)
 {
     if (Filter.IsOneDay()) {

@@ -27,6 +27,9 @@ struct ReportFilter final
     bool IsSet() const;
     // Both ends fall on one day.
     bool IsOneDay() const;
+    // The first moment after the period: the reports read from DateFrom included to this left out,
+    // so that a time in the period's last second is read even with a fraction of a second.
+    QDateTime Until() const;
 
     bool operator==(const ReportFilter &) const = default;
 };

@@ -38,15 +38,15 @@ void ReportTable::SetSlot(Rollstrake::DBFilterFields &Filter,
     slot->SetValue(Value);
 }
 
-void ReportTable::SetBetween(Rollstrake::DBFilterFields &Filter,
-                             const QString &Field,
-                             const QDateTime &From,
-                             const QDateTime &To)
+void ReportTable::SetWindow(Rollstrake::DBFilterFields &Filter,
+                            const QString &Field,
+                            const QDateTime &From,
+                            const QDateTime &Until)
 {
     const auto slot = Filter.Item(Field);
-    slot->SetCondition(Rollstrake::cBetween);
+    slot->SetCondition(Rollstrake::cFromUntil);
     slot->SetValue(From);
-    slot->SetValue2(To);
+    slot->SetValue2(Until);
 }
 
 void ReportTable::SetEvenEmpty(Rollstrake::DBFilterFields &Filter,

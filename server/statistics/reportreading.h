@@ -31,13 +31,14 @@ public:
     // The 1-based position of a field in every record of the table; 0 when there is no such field.
     qint32 Position(const QString &Field) const;
     std::shared_ptr<Rollstrake::DBFilterFields> NewFilter() const;
-    // Takes part in the filter: Value (and Value2 for cBetween) compared by Condition.
+    // Takes part in the filter: Value compared by Condition.
     static void SetSlot(Rollstrake::DBFilterFields &Filter,
                         const QString &Field,
                         Rollstrake::enCondition Condition,
                         const QVariant &Value);
+    // Takes part with the field from From included to Until left out.
     static void
-    SetBetween(Rollstrake::DBFilterFields &Filter, const QString &Field, const QDateTime &From, const QDateTime &To);
+    SetWindow(Rollstrake::DBFilterFields &Filter, const QString &Field, const QDateTime &From, const QDateTime &Until);
     // Takes part also with a value of 0.
     static void SetEvenEmpty(Rollstrake::DBFilterFields &Filter,
                              const QString &Field,

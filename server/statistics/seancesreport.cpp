@@ -13,7 +13,7 @@ constexpr double WindowsShare = 0.95;
 SeancesReport::SeancesReport(const ReportFilter &Filter)
     : ReportLoader(Filter)
     , m_payments(Filter, QStringLiteral("Seance"))
-    , m_windows(Filter.DateFrom, Filter.DateTo)
+    , m_windows(Filter.DateFrom, Filter.Until())
 {
 }
 
@@ -58,7 +58,7 @@ bool SeancesReport::ReadNext(QString &ErrString)
     }
     if (m_windows.AtEnd()) {
         // The seances that begin after the period and end within a day of it.
-        if (!ReadSeances(Filter().DateTo.addSecs(1), QDateTime(), ErrString)) {
+        if (!ReadSeances(Filter().Until(), QDateTime(), ErrString)) {
             return false;
         }
         Finish();
@@ -67,19 +67,19 @@ bool SeancesReport::ReadNext(QString &ErrString)
     const auto take = [this](const PaymentsReading::Payment &Payment) {
         TakePayment(Payment.Link, Payment.Sum);
     };
-    const auto read = [this, &take](const QDateTime &From, const QDateTime &To, QString &Error) {
+    const auto read = [this, &take](const QDateTime &From, const QDateTime &Until, QString &Error) {
         // The seances first: a payment mostly follows the begin of its seance.
-        return ReadSeances(From, To, Error) && m_payments.Read(From, To, take, Error);
+        return ReadSeances(From, Until, Error) && m_payments.Read(From, Until, take, Error);
     };
     return m_windows.ReadNext(read, ErrString);
 }
 
-bool SeancesReport::ReadSeances(const QDateTime &From, const QDateTime &To, QString &ErrString)
+bool SeancesReport::ReadSeances(const QDateTime &From, const QDateTime &Until, QString &ErrString)
 {
     const auto filter = m_seances.NewFilter();
     SetRecordConditions(*filter, m_computerCode, Filter().Desktop, Filter().Rate);
-    if (To.isValid()) {
-        ReportTable::SetBetween(*filter, QStringLiteral("BeginDate"), From, To);
+    if (Until.isValid()) {
+        ReportTable::SetWindow(*filter, QStringLiteral("BeginDate"), From, Until);
     } else {
         ReportTable::SetSlot(*filter, QStringLiteral("BeginDate"), Rollstrake::cMoreOrEqual, From);
     }

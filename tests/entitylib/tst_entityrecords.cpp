@@ -501,6 +501,17 @@ private slots:
         QTest::newRow("between days") << "Day" << int(cBetween) << QVariant(DateValue::Make(2003, 3, 5))
                                       << QVariant(DateValue::Make(2003, 3, 5)) << false
                                       << QStringList{QStringLiteral("alpha")};
+        // The end is left out: beta at 23:00 is not read up to 23:00, Елена is read from 09:00.
+        QTest::newRow("from until moments")
+            << "BeginDate" << int(cFromUntil) << QVariant(DateValue::Make(2003, 3, 5, 14, 20))
+            << QVariant(DateValue::Make(2003, 3, 31, 23, 0)) << false << QStringList{QStringLiteral("alpha")};
+        QTest::newRow("from until the next morning")
+            << "BeginDate" << int(cFromUntil) << QVariant(DateValue::Make(2003, 3, 31, 23, 0))
+            << QVariant(DateValue::Make(2003, 4, 1, 9, 0, 1)) << false
+            << QStringList{QStringLiteral("beta"), QStringLiteral("Елена")};
+        QTest::newRow("from until days") << "Day" << int(cFromUntil) << QVariant(DateValue::Make(2003, 3, 5, 18))
+                                         << QVariant(DateValue::Make(2003, 3, 31, 12)) << false
+                                         << QStringList{QStringLiteral("alpha")};
         QTest::newRow("left like") << "Note" << int(cLeftLike) << QVariant(QStringLiteral("HA")) << none << false
                                    << QStringList{QStringLiteral("alpha")};
         QTest::newRow("right like") << "Note" << int(cRightLike) << QVariant(QStringLiteral("o'")) << none << false

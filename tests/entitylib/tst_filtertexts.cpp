@@ -100,6 +100,10 @@ private slots:
             << SqlDialect::SqlServer << "Moment" << int(cBetween) << QVariant(DateValue::Make(2003, 3, 1))
             << QVariant(DateValue::Make(2003, 3, 31, 23, 59, 59)) << false
             << " WHERE [Moment] BETWEEN {ts '2003-03-01 00:00:00'} AND {ts '2003-03-31 23:59:59'}";
+        QTest::newRow("from until moments")
+            << SqlDialect::SqlServer << "Moment" << int(cFromUntil) << QVariant(DateValue::Make(2003, 3, 1))
+            << QVariant(DateValue::Make(2003, 4, 1)) << false
+            << " WHERE [Moment]>={ts '2003-03-01 00:00:00'} AND [Moment]<{ts '2003-04-01 00:00:00'}";
         QTest::newRow("postgres text")
             << SqlDialect::PostgreSQL << "Name" << int(cNotEqual) << QVariant(QStringLiteral("Ab")) << none << false
             << " WHERE LOWER(\"name\" COLLATE \"ru-x-icu\")<>LOWER('Ab' COLLATE \"ru-x-icu\")";

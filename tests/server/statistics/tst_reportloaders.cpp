@@ -1,7 +1,9 @@
 #include "coredatabase.h"
+#include "generalhelpers.h"
 #include "reportdata.h"
 #include "statistics/nightreservesdeletion.h"
 #include "statistics/occupancyloader.h"
+#include "statistics/periodwindows.h"
 #include "statistics/reportloaders.h"
 #include "textdates.h"
 
@@ -71,8 +73,15 @@ private slots:
     void failedReadLeavesNothing();
     void occupancy_data();
     void occupancy();
+    void windowsTileThePeriod_data();
+    void windowsTileThePeriod();
+    void rowsOnWindowEdges_data();
+    void rowsOnWindowEdges();
 
 private:
+    // A row of the report Kind at Moment, whose sum (where it has one) is 1; Index tells it apart.
+    void AddEdgeRow(ReportKind Kind, const QDateTime &Moment, int Index);
+
     std::unique_ptr<CoreDatabase> m_db;
     std::unique_ptr<ReportData> m_data;
 };
@@ -513,6 +522,130 @@ void TestReportLoaders::occupancy()
     const QStringList labels = loader.Result().Labels();
     QCOMPARE(labels.size(), Occupancy::Intervals);
     QCOMPARE(labels.mid(0, 2), QStringList({QStringLiteral(" 00:00"), QStringLiteral(" 00:18")}));
+}
+
+void TestReportLoaders::windowsTileThePeriod_data()
+{
+    QTest::addColumn<QDateTime>("until");
+    QTest::addColumn<QList<qint64>>("readMs");
+    const qint64 quick = 0;
+    const qint64 slow = PeriodWindows::TargetMs * 10;
+    const QDateTime yearEnd = DateValue::Make(2027, 1, 1);
+    QTest::newRow("quick reads: windows double") << yearEnd << QList<qint64>{quick};
+    QTest::newRow("slow reads: windows halve to a minute") << DateValue::Make(2026, 1, 20) << QList<qint64>{slow};
+    QTest::newRow("quick and slow by turns") << yearEnd << QList<qint64>{quick, quick, slow};
+    QTest::newRow("an end within a second") << DateValue::Make(2026, 3, 5, 15, 7, 1) << QList<qint64>{quick, slow};
+}
+
+void TestReportLoaders::windowsTileThePeriod()
+{
+    QFETCH(QDateTime, until);
+    QFETCH(QList<qint64>, readMs);
+    const QDateTime from = DateValue::Make(2026, 1, 1);
+    PeriodWindows windows(from, until);
+    QDateTime next = from;
+    for (qsizetype read = 0; !windows.AtEnd(); ++read) {
+        const double before = windows.Progress();
+        QDateTime start;
+        QDateTime end;
+        windows.Next(start, end);
+        // Each window begins where the last one ended and holds at least a second.
+        QCOMPARE(start, next);
+        QVERIFY(start < end);
+        QVERIFY(end <= until);
+        QVERIFY(windows.Progress() > before);
+        next = end;
+        windows.Measured(readMs.at(read % readMs.size()));
+    }
+    QCOMPARE(next, until);
+    QCOMPARE(windows.Progress(), 1.0);
+}
+
+void TestReportLoaders::AddEdgeRow(ReportKind Kind, const QDateTime &Moment, int Index)
+{
+    const QDateTime minuteLater = Moment.addSecs(60);
+    switch (Kind) {
+    case ReportKind::Seances:
+        m_data->Pay(m_data->AddSeance(m_data->Computer(1 + Index % 3), Moment, minuteLater), Moment, 1);
+        break;
+    case ReportKind::NightReserves: {
+        // Paid the day before its night; the night kept with a time of day, as other tools write it.
+        const QDateTime night = GetDayBound(Moment, false).addDays(1);
+        const qint32 reserve = m_db->AddReserve(m_data->Computer(1), m_data->Desktop(), m_data->Rate(), night, true);
+        m_data->Pay(0, Moment, 1, 0, reserve);
+        QVERIFY(m_db->Execute(QStringLiteral("UPDATE NightReserves SET NightDate='%1' WHERE Code=%2")
+                                  .arg(night.toString(u"yyyy-MM-dd hh:mm:ss"))
+                                  .arg(reserve)));
+        break;
+    }
+    case ReportKind::CardPays:
+        m_data->TopUp(m_data->AddCard(QString::number(1000 + Index), QStringLiteral("Лис")), Moment, 1);
+        break;
+    case ReportKind::Services:
+        m_data->Sell(m_data->AddServiceType(QString::number(Index), Currency(1)), 1, Moment, QString());
+        break;
+    case ReportKind::Internet:
+        m_data->Access(m_data->Computer(1), Moment, QStringLiteral("http://example.org/%1").arg(Index));
+        break;
+    case ReportKind::History:
+        m_data->AddHistory(Moment, 1, QString::number(Index));
+        break;
+    case ReportKind::Chart:
+        // A computer of its own, so that the chart counts each seance.
+        m_data->AddSeance(m_db->AddComputer(100 + Index), Moment, minuteLater);
+        break;
+    }
+}
+
+void TestReportLoaders::rowsOnWindowEdges_data()
+{
+    QTest::addColumn<ReportKind>("kind");
+    QTest::newRow("seances") << ReportKind::Seances;
+    QTest::newRow("night reserves") << ReportKind::NightReserves;
+    QTest::newRow("card top-ups") << ReportKind::CardPays;
+    QTest::newRow("services") << ReportKind::Services;
+    QTest::newRow("internet") << ReportKind::Internet;
+    QTest::newRow("history") << ReportKind::History;
+    QTest::newRow("chart") << ReportKind::Chart;
+}
+
+void TestReportLoaders::rowsOnWindowEdges()
+{
+    QFETCH(ReportKind, kind);
+    // Windows of whole days meet at midnight: a row at every day's first and last second lies on
+    // every edge, whatever the windows' lengths.
+    ReportFilter filter;
+    filter.DateFrom = DateValue::Make(2026, 10, 1);
+    filter.DateTo = DateValue::Make(2026, 12, 31, 23, 59, 59);
+    QStringList moments;
+    Occupancy expected(filter.DateFrom, filter.DateTo);
+    QString err;
+    Rollstrake::Transaction transaction;
+    QVERIFY2(transaction.Begin(err), qPrintable(err));
+    for (QDateTime day = filter.DateFrom; day < filter.DateTo; day = day.addDays(1)) {
+        for (const QDateTime &moment : {day, day.addSecs(24 * 3600 - 1)}) {
+            AddEdgeRow(kind, moment, int(moments.size()));
+            expected.Add(int(moments.size()), moment, moment.addSecs(60));
+            moments << DateTimeCell(moment);
+        }
+    }
+    QVERIFY2(transaction.Commit(err), qPrintable(err));
+    moments.sort();
+
+    if (kind == ReportKind::Chart) {
+        OccupancyLoader loader(filter);
+        QVERIFY2(LoadToEnd(loader, err), qPrintable(err));
+        QCOMPARE(loader.Result().Counts(), expected.Counts());
+        return;
+    }
+    const Loaded loaded = Load(kind, filter);
+    QVERIFY2(loaded.Ok, qPrintable(loaded.Error));
+    QStringList listed = Column(loaded.Rows, 0);
+    listed.sort();
+    QCOMPARE(listed, moments);
+    QCOMPARE(loaded.Totals.Count, qint64(moments.size()));
+    const bool withSum = kind != ReportKind::Internet && kind != ReportKind::History;
+    QCOMPARE(loaded.Totals.Sum, Currency(withSum ? int(moments.size()) : 0));
 }
 
 QTEST_GUILESS_MAIN(TestReportLoaders)
