@@ -11,6 +11,7 @@
 #include "datevalue.h"
 #include "mainlogtext.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTest>
 
@@ -44,6 +45,7 @@ private slots:
     void seancesAheadOfTheClock();
     void moveWhileStoppedAtTheStart_data();
     void moveWhileStoppedAtTheStart();
+    void readingsThatCannotBeStored();
 
 private:
     QDateTime EndOf(qint32 Seance) const;
@@ -335,6 +337,22 @@ void TestComputerLookups::moveWhileStoppedAtTheStart()
     QFETCH(QString, logged);
     QCOMPARE(MainLogText().count(QStringLiteral(" i Системное время сдвинулось на ") + logged), 1);
     QCOMPARE(MainLogText().contains(QStringLiteral("qmclock.dat' повреждён")), kept == QStringLiteral("garbage"));
+}
+
+// A data folder that takes no file: the start goes on, the fault is logged when it begins and when
+// it ends, not at every refresh.
+void TestComputerLookups::readingsThatCannotBeStored()
+{
+    const QString folder = DataFolder::Path();
+    ClockKeeper keeper;
+    DataFolder::SetDataFolder(QDir(folder).filePath(QStringLiteral("gone")));
+    keeper.Start();
+    ClockKeeper::StoreNow();
+    DataFolder::SetDataFolder(folder);
+    ClockKeeper::StoreNow();
+    QCOMPARE(MainLogText().count(QStringLiteral(" ! Показания часов не сохранены: ")), 1);
+    QCOMPARE(MainLogText().count(QStringLiteral(" i Показания часов снова сохраняются; не сохранены 2 раз\r\n")), 1);
+    QVERIFY(QFile::exists(DataFolder::FilePath(QStringLiteral("qmclock.dat"))));
 }
 
 QTEST_MAIN(TestComputerLookups)
