@@ -340,19 +340,24 @@ void TestComputerLookups::moveWhileStoppedAtTheStart()
 }
 
 // A data folder that takes no file: the start goes on, the fault is logged when it begins and when
-// it ends, not at every refresh.
+// it ends, not at every refresh; the stop stores the last readings.
 void TestComputerLookups::readingsThatCannotBeStored()
 {
     const QString folder = DataFolder::Path();
-    ClockKeeper keeper;
-    DataFolder::SetDataFolder(QDir(folder).filePath(QStringLiteral("gone")));
-    keeper.Start();
-    ClockKeeper::StoreNow();
-    DataFolder::SetDataFolder(folder);
-    ClockKeeper::StoreNow();
+    const QString file = DataFolder::FilePath(QStringLiteral("qmclock.dat"));
+    {
+        ClockKeeper keeper;
+        DataFolder::SetDataFolder(QDir(folder).filePath(QStringLiteral("gone")));
+        keeper.Start();
+        ClockKeeper::StoreNow();
+        DataFolder::SetDataFolder(folder);
+        ClockKeeper::StoreNow();
+        QVERIFY(QFile::remove(file));
+    }
     QCOMPARE(MainLogText().count(QStringLiteral(" ! Показания часов не сохранены: ")), 1);
     QCOMPARE(MainLogText().count(QStringLiteral(" i Показания часов снова сохраняются; не сохранены 2 раз\r\n")), 1);
-    QVERIFY(QFile::exists(DataFolder::FilePath(QStringLiteral("qmclock.dat"))));
+    // Stored again as the program stops.
+    QVERIFY(QFile::exists(file));
 }
 
 QTEST_MAIN(TestComputerLookups)
