@@ -57,6 +57,8 @@ ClockKeeper::ClockKeeper(QObject *parent)
 ClockKeeper::~ClockKeeper()
 {
     if (Running() == this) {
+        // A clean stop leaves the readings of its last moment, the closest a restart can compare with.
+        Store();
         Running() = nullptr;
     }
 }

@@ -167,13 +167,16 @@ void TestClockMoves::seanceKeepsItsTimeOnTheClub()
     QVERIFY2(program.EndedCleanly(err), qPrintable(err));
 }
 
-// Stopped, the clock set ten minutes back, started; stopped, the clock set an hour on, started: the
-// club computer keeps reporting its seance, and the program carries each move at its start.
+// Stopped, the clock set ten minutes back, started; stopped, the clock set an hour on, started;
+// stopped before the autumn change, started after it: the club computer keeps reporting its seance,
+// and the program carries each move at its start.
 void TestClockMoves::moveWhileStoppedIsCarried()
 {
     QVERIFY2(QFile::exists(QStringLiteral(FAKETIME_LIBRARY)),
              "libfaketime is missing: scripts/install-deps installs the package faketime");
     qputenv("TZ", Zone);
+    const qint64 fallBack = NextFallBack();
+    QVERIFY(fallBack > 0);
     QTemporaryDir folder;
     const QString client = TestNetwork::ClientIP(8);
     QElapsedTimer real;
@@ -188,13 +191,9 @@ void TestClockMoves::moveWhileStoppedIsCarried()
     sim.SetAnswer(1, ClientSim::Reply(QStringLiteral("-2")));
     QString err;
     QVERIFY2(sim.Start(QHostAddress(client), port, ClientSim::Mode::Control, err), qPrintable(err));
-    const QList<std::pair<qint64, QString>> runs{
-        {0, QString()},
-        {-600, QStringLiteral(" i Системное время сдвинулось на -600 с: ")},
-        {3000, QStringLiteral(" i Системное время сдвинулось на +3600 с: ")},
-    };
-    for (const auto &[offset, logged] : runs) {
-        SetOffset(offsetFile, offset);
+    // One run of the program at Offset, the move it carried at its start named by Logged.
+    const auto run = [&](qint64 Offset, const QString &Logged) {
+        SetOffset(offsetFile, Offset);
         const qsizetype before = sim.ReceivedMessages().size();
         ProgramProcess program(QStringLiteral(QUILLMARSH_EXE));
         FakeClock(program, offsetFile);
@@ -204,13 +203,26 @@ void TestClockMoves::moveWhileStoppedIsCarried()
         const qint64 told = SecondsToldAgain(sim);
         const qint64 left = LeftSeconds - real.elapsed() / 1000;
         QVERIFY2(std::abs(told - left) <= ToldSlackSeconds,
-                 qPrintable(QStringLiteral("offset %1: told %2 s, %3 s left").arg(offset).arg(told).arg(left)));
-        QVERIFY2(!Rebooted(sim), qPrintable(QStringLiteral("offset %1: the club computer was rebooted").arg(offset)));
-        QVERIFY(logged.isEmpty() || MainLogText(folder.path()).contains(logged));
+                 qPrintable(QStringLiteral("offset %1: told %2 s, %3 s left").arg(Offset).arg(told).arg(left)));
+        QVERIFY2(!Rebooted(sim), qPrintable(QStringLiteral("offset %1: the club computer was rebooted").arg(Offset)));
+        QVERIFY(Logged.isEmpty()
+                || MainLogText(folder.path()).contains(QStringLiteral(" i Системное время сдвинулось на ") + Logged));
         program.Terminate();
         QTRY_VERIFY_WITH_TIMEOUT(!program.IsRunning(), ProgramProcess::KillWaitMs);
         QVERIFY2(program.EndedCleanly(err), qPrintable(err));
-    }
+    };
+    run(0, QString());
+    QVERIFY(!QTest::currentTestFailed());
+    QVERIFY(!MainLogText(folder.path()).contains(QStringLiteral("Системное время сдвинулось")));
+    run(-600, QStringLiteral("-600 с: "));
+    QVERIFY(!QTest::currentTestFailed());
+    run(3000, QStringLiteral("+3600 с: "));
+    QVERIFY(!QTest::currentTestFailed());
+    // Stopped a few seconds before the change, started once it has passed.
+    const qint64 nearChange = fallBack - 6 - QDateTime::currentSecsSinceEpoch();
+    run(nearChange, QString());
+    QTRY_VERIFY_WITH_TIMEOUT(QDateTime::currentSecsSinceEpoch() + nearChange > fallBack, MoveNoticedMs);
+    run(nearChange, QStringLiteral("-3600 с: "));
 }
 
 QTEST_MAIN(TestClockMoves)
