@@ -12,13 +12,13 @@ constexpr int RetryMs = 100;
 bool g_BoxPending = false;
 std::function<bool()> g_Busy;
 
-void ShowWhenIdle(const QString &Text)
+void ShowWhenIdle(const QString &Text, const QString &Title)
 {
     if (g_Busy && g_Busy()) {
-        QTimer::singleShot(RetryMs, [Text] { ShowWhenIdle(Text); });
+        QTimer::singleShot(RetryMs, [Text, Title] { ShowWhenIdle(Text, Title); });
         return;
     }
-    ShowError(Text);
+    ShowBox(BoxIcon::Critical, Title, Text);
     g_BoxPending = false;
 }
 } // namespace
@@ -29,13 +29,13 @@ void ReportBackgroundError(const QString &Text)
     ShowBackgroundBox(Text);
 }
 
-void ShowBackgroundBox(const QString &Text)
+void ShowBackgroundBox(const QString &Text, const QString &Title)
 {
     if (g_BoxPending) {
         return;
     }
     g_BoxPending = true;
-    QTimer::singleShot(0, [Text] { ShowWhenIdle(Text); });
+    QTimer::singleShot(0, [Text, Title] { ShowWhenIdle(Text, Title); });
 }
 
 bool BackgroundErrorShown()

@@ -11,7 +11,7 @@
 void ReportBackgroundError(const QString &Text);
 
 // The box alone, for failures already logged by their reporter.
-void ShowBackgroundBox(const QString &Text);
+void ShowBackgroundBox(const QString &Text, const QString &Title = QStringLiteral("Внимание!"));
 
 // True while a box of ReportBackgroundError is waiting to be shown or is open.
 bool BackgroundErrorShown();

@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <memory>
 
@@ -37,8 +38,14 @@ public:
     // The client settings or the list of computers were saved.
     void UpdateComputersSettings();
 
-    // Configures the proxy from the settings and starts, restarts or stops it.
+    // Configures the proxy from the settings and starts, restarts or stops it. A port that cannot be
+    // opened is logged and shown in a box that holds nothing back, and tried again every
+    // ProxyRetryMs until it opens (logged then too) or the settings change.
     void InitProxy(ProxyControl &Proxy);
+    // Stops the proxy and its tries, for the program's end.
+    void ShutdownProxy(ProxyControl &Proxy);
+
+    static constexpr int ProxyRetryMs = 3000;
 
     // The proxy's events; Cancel closes the connection pair. RequestArrived refuses a chunk before
     // it is relayed; RequestedURL counts and records what reached the outer proxy.
@@ -64,6 +71,8 @@ private:
     bool MayUseInternet(qint32 Num, const QString &ClientIP);
     void RefreshIfOffline(qint32 ComputerNum, const QString &IP);
     void PollComputers(bool PollOnline, bool PollOffline);
+    void StartProxy(ProxyControl &Proxy, qint32 Port);
+    void RetryProxy();
 
     ClientProtocol &m_protocol;
     ComputerStates &m_states;
@@ -71,4 +80,8 @@ private:
     qint32 m_offlinePollTicks = 0;
     bool m_polling = false;
     TrafficLog m_traffic;
+    // The proxy whose port would not open, while it is tried again.
+    ProxyControl *m_retryProxy = nullptr;
+    qint32 m_retryPort = 0;
+    QTimer m_proxyRetry;
 };

@@ -151,12 +151,14 @@ bool DbSeanceData::SaveSeanceTraffic(qint32 Code, Currency Downloaded, Currency 
     if (WriteTraffic(Code, counters, ErrString)) {
         const bool wasKept = m_unsaved.Find(Code).has_value();
         m_unsaved.Forget(Code);
-        WriteKept(wasKept ? 1 : 0);
+        WriteKept(wasKept ? 1 : 0, true);
         return true;
     }
-    const bool begins = m_unsaved.Refused();
-    m_lastRefusal = ErrString;
-    if (!m_unsaved.Keep(Code, counters)) {
+    // A seance already refused for a reason of its own says nothing of the database.
+    const UnsavedTraffic::Kept *kept = m_unsaved.Item(Code);
+    const bool ownRefusal = kept && kept->Refusals > 0;
+    const bool begins = !ownRefusal && m_unsaved.Refused();
+    if (!m_unsaved.Keep(Code, counters, ErrString)) {
         LogUnwritten(Code, counters, ErrString);
         return false;
     }
@@ -168,16 +170,16 @@ bool DbSeanceData::SaveSeanceTraffic(qint32 Code, Currency Downloaded, Currency 
 
 void DbSeanceData::WriteKeptTraffic()
 {
-    if (!m_unsaved.Seances().empty()) {
-        WriteKept(0);
+    if (!m_unsaved.IsEmpty()) {
+        WriteKept(0, false);
     }
 }
 
 void DbSeanceData::ReleaseKeptTraffic()
 {
     WriteKeptTraffic();
-    for (const auto &[code, counters] : m_unsaved.TakeAll()) {
-        LogUnwritten(code, counters, m_lastRefusal);
+    for (const auto &[code, kept] : m_unsaved.TakeAll()) {
+        LogUnwritten(code, kept.Traffic, kept.Error);
     }
 }
 
@@ -193,22 +195,34 @@ bool DbSeanceData::WriteTraffic(qint32 Code, UnsavedTraffic::Counters Counters, 
     return record->Update(ErrString);
 }
 
-void DbSeanceData::WriteKept(qsizetype Written)
+void DbSeanceData::WriteKept(qsizetype Written, bool Takes)
 {
-    while (!m_unsaved.Seances().empty()) {
-        const auto [code, counters] = *m_unsaved.Seances().begin();
+    for (const qint32 code : m_unsaved.TryOrder()) {
+        const UnsavedTraffic::Counters counters = *m_unsaved.Find(code);
         QString error;
-        if (!WriteTraffic(code, counters, error)) {
-            m_lastRefusal = error;
+        if (WriteTraffic(code, counters, error)) {
+            m_unsaved.Forget(code);
+            ++Written;
+            Takes = true;
+            continue;
+        }
+        // Refused while the database takes other writes, or refused so before: refused for a reason
+        // of its own, and given up after a few such tries so that it is not kept to the end.
+        const bool known = m_unsaved.Item(code)->Refusals > 0;
+        if (m_unsaved.Failed(code, error, Takes || known)) {
+            LogUnwritten(code, counters, error);
+            m_unsaved.Forget(code);
+        }
+        // Refused before any write went through: the database's fault, as far as is known. The
+        // others wait for the next try, which begins with those that failed least.
+        if (!Takes && !known) {
             if (m_unsaved.Refused()) {
                 MainLog().Log(SaveFailedText + error, Logger::KindError);
             }
             return;
         }
-        m_unsaved.Forget(code);
-        ++Written;
     }
-    if (m_unsaved.Written()) {
+    if (Takes && m_unsaved.Written()) {
         MainLog().Log(
             QStringLiteral("Информация о доступе в интернет по сеансам снова сохраняется; записана отложенная "
                            "по сеансам: ")

@@ -33,11 +33,10 @@ private:
     static bool WriteTraffic(qint32 Code, UnsavedTraffic::Counters Counters, QString &ErrString);
     // The seance with the counters kept for it, if any: they are newer than the record's.
     std::optional<Seance> WithKeptTraffic(std::optional<Seance> Seance) const;
-    // Writes what is kept, oldest first, until the database refuses; Written counts the kept
-    // counters of this fault already written.
-    void WriteKept(qsizetype Written);
+    // Writes what is kept, each seance on its own, until the database refuses before any write
+    // went through; Written counts the kept counters of this fault already written, Takes whether a
+    // write just went through.
+    void WriteKept(qsizetype Written, bool Takes);
 
     UnsavedTraffic m_unsaved;
-    // Why the database last refused kept counters.
-    QString m_lastRefusal;
 };

@@ -1,21 +1,24 @@
 #include "seances/unsavedtraffic.h"
 
+#include <algorithm>
+
 UnsavedTraffic::UnsavedTraffic()
     : m_waiting(QStringLiteral("счётчики трафика сеансов"), [this] { return qint64(m_seances.size()); })
 {
 }
 
-bool UnsavedTraffic::Keep(qint32 Seance, Counters Counters)
+bool UnsavedTraffic::Keep(qint32 Seance, Counters Counters, const QString &Error)
 {
     const auto found = m_seances.find(Seance);
     if (found != m_seances.end()) {
-        found->second = Counters;
+        found->second.Traffic = Counters;
+        found->second.Error = Error;
         return true;
     }
     if (qsizetype(m_seances.size()) >= Bound) {
         return false;
     }
-    m_seances.emplace(Seance, Counters);
+    m_seances.emplace(Seance, Kept{Counters, 0, 0, Error});
     return true;
 }
 
@@ -26,11 +29,47 @@ void UnsavedTraffic::Forget(qint32 Seance)
 
 std::optional<UnsavedTraffic::Counters> UnsavedTraffic::Find(qint32 Seance) const
 {
-    const auto found = m_seances.find(Seance);
-    return found == m_seances.end() ? std::nullopt : std::optional<Counters>(found->second);
+    const Kept *kept = Item(Seance);
+    return kept ? std::optional<Counters>(kept->Traffic) : std::nullopt;
 }
 
-std::map<qint32, UnsavedTraffic::Counters> UnsavedTraffic::TakeAll()
+const UnsavedTraffic::Kept *UnsavedTraffic::Item(qint32 Seance) const
+{
+    const auto found = m_seances.find(Seance);
+    return found == m_seances.end() ? nullptr : &found->second;
+}
+
+bool UnsavedTraffic::IsEmpty() const
+{
+    return m_seances.empty();
+}
+
+std::vector<qint32> UnsavedTraffic::TryOrder() const
+{
+    std::vector<qint32> order;
+    order.reserve(m_seances.size());
+    for (const auto &[code, kept] : m_seances) {
+        order.push_back(code);
+    }
+    // Stable: within equal failures the codes stay ascending.
+    std::stable_sort(order.begin(), order.end(), [this](qint32 Left, qint32 Right) {
+        return m_seances.at(Left).Failures < m_seances.at(Right).Failures;
+    });
+    return order;
+}
+
+bool UnsavedTraffic::Failed(qint32 Seance, const QString &Error, bool Alone)
+{
+    Kept &kept = m_seances.at(Seance);
+    ++kept.Failures;
+    kept.Error = Error;
+    if (Alone) {
+        ++kept.Refusals;
+    }
+    return kept.Refusals >= MostRefusals;
+}
+
+std::map<qint32, UnsavedTraffic::Kept> UnsavedTraffic::TakeAll()
 {
     return std::exchange(m_seances, {});
 }

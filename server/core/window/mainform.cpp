@@ -159,8 +159,11 @@ void MainForm::ConnectNetwork()
     connect(m_proxy, &Proxy::Logging, this, &LogProxyEvent);
     m_statusCheckInterval.setInterval(StatusCheckIntervalMs);
     connect(&m_statusCheckInterval, &QTimer::timeout, m_requests, &ClientRequests::StatusCheckTick);
-    SetBackgroundErrorBusy(
-        [Protocol = QPointer<ClientProtocol>(m_protocol)] { return Protocol && Protocol->DialogsInProgress() > 0; });
+    // A box opened before the window appears would hold back its first show, and with it the polls
+    // and the tiles that tell the club computers their seances.
+    SetBackgroundErrorBusy([Form = QPointer<MainForm>(this), Protocol = QPointer<ClientProtocol>(m_protocol)] {
+        return (Form && !Form->m_shown) || (Protocol && Protocol->DialogsInProgress() > 0);
+    });
     m_shutdownTimer.setInterval(ShutdownIntervalMs);
     connect(&m_shutdownTimer, &QTimer::timeout, this, &MainForm::ShutdownTick);
 }
@@ -548,7 +551,7 @@ void MainForm::Unload()
     m_unloaded = true;
     m_statusCheckInterval.stop();
     m_quorvhandler->Stop_();
-    m_proxy->Shutdown();
+    m_requests->ShutdownProxy(*m_proxy);
     // Saved while the main log still takes a failed save's line.
     m_requests->FlushTraffic();
     m_mainFrame->Panel()->ReleaseTiles();

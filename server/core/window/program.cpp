@@ -1,5 +1,6 @@
 #include "core/window/program.h"
 
+#include "core/backgrounderror.h"
 #include "core/clockkeeper.h"
 #include "core/databaselink.h"
 #include "core/errorbox.h"
@@ -109,11 +110,9 @@ bool Program::Start(const QStringList &Arguments)
     if (!inUse.isEmpty()) {
         MainLog().Log(QStringLiteral("База данных: ") + inUse, Logger::KindInformation);
     }
-    // A data source of the operator's own that was not found is shown before the club works on an
-    // empty database; the start goes on, on the embedded file.
-    if (started && Rollstrake::Root::DataSourceMisnamed()) {
-        ShowBox(BoxIcon::Critical, QStringLiteral("Ошибка!"), QStringLiteral("База данных: ") + inUse);
-    }
+    // A data source of the operator's own that was not found is shown once the window is up; the start
+    // goes on, on the embedded file, without waiting for a click.
+    const bool misnamed = started && Rollstrake::Root::DataSourceMisnamed();
     if (!started) {
         // Logged too: with no one at the screen the box would say it to no one.
         MainLog().Log(err, Logger::KindError);
@@ -141,6 +140,9 @@ bool Program::Start(const QStringList &Arguments)
     SetInstanceWindow(m_window.get());
     m_window->show();
     m_logo->close();
+    if (misnamed) {
+        ShowBackgroundBox(QStringLiteral("База данных: ") + inUse, QStringLiteral("Ошибка!"));
+    }
     // Any other end of the loop (a session that quits the application) still unloads in order.
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
         if (m_window && !m_window->IsUnloaded()) {

@@ -385,9 +385,16 @@ void TestClientRequests::proxyThatCannotStart()
     MessageBox::PrepareAnswer(QMessageBox::Ok);
     m_requests->InitProxy(proxy);
     QVERIFY(!proxy.IsActive());
+    // The box comes after the caller went on.
+    QVERIFY(BackgroundErrorShown());
+    QTRY_VERIFY(!BackgroundErrorShown());
     const auto boxes = MessageBox::TakeRecords();
     QCOMPARE(boxes.size(), 1);
     QCOMPARE(boxes.first().Text, QStringLiteral("Ошибка инициализации прокси: порт занят"));
+    QCOMPARE(MainLogEntries().last(), QStringLiteral("! Ошибка инициализации прокси: порт занят"));
+    proxy.RefusedPort = -1;
+    QTRY_VERIFY_WITH_TIMEOUT(proxy.IsActive(), 3 * ClientRequests::ProxyRetryMs);
+    QCOMPARE(MainLogEntries().last(), QStringLiteral("i Прокси запущен на порту 6666"));
 }
 
 QTEST_MAIN(TestClientRequests)

@@ -241,6 +241,55 @@ private slots:
                  qPrintable(log));
     }
 
+    void oneRefusedSeanceHoldsNoOther_data()
+    {
+        QTest::addColumn<int>("refused"); // which of the kept seances the database refuses on its own
+        QTest::newRow("first") << 0;
+        QTest::newRow("middle") << 1;
+        QTest::newRow("last") << 2;
+    }
+
+    // Three ended seances wait while the database takes no writes; once it takes them again it still
+    // refuses one of them on its own: the others are stored, and that one is given up with its line.
+    void oneRefusedSeanceHoldsNoOther()
+    {
+        QFETCH(int, refused);
+        QList<qint32> seances;
+        for (int num = 1; num <= 3; ++num) {
+            seances << m_db->AddSeance(AddComputer(num), internetDesktop, rate, Now.addSecs(-600), Now.addSecs(-60));
+        }
+        DbSeanceData kept;
+        RefuseWrites(true);
+        for (int index = 0; index < seances.size(); ++index) {
+            QString err;
+            QVERIFY(!kept.SaveSeanceTraffic(seances[index], Currency(1000 * (index + 1)), Currency(10 + index), err));
+        }
+        RefuseWrites(false);
+        QVERIFY(m_db->AddRefusal(QStringLiteral("Seances"),
+                                 QStringLiteral("UPDATE"),
+                                 QStringLiteral("OLD.Code = %1").arg(seances[refused])));
+        for (int pass = 0; pass <= UnsavedTraffic::MostRefusals; ++pass) {
+            kept.WriteKeptTraffic();
+        }
+        const QString line = QStringLiteral("! Не сохранена информация о доступе в интернет по сеансу %1: загружено "
+                                            "%2 байт, отправлено %3 байт (")
+                                 .arg(seances[refused])
+                                 .arg(1000 * (refused + 1))
+                                 .arg(10 + refused);
+        const QStringList dropped = MainLogEntries().filter(line);
+        QCOMPARE(dropped.size(), 1);
+        QVERIFY2(dropped.first().contains(QStringLiteral("refused")), qPrintable(dropped.first()));
+        kept.ReleaseKeptTraffic();
+        QCOMPARE(MainLogEntries().filter(QStringLiteral("Не сохранена информация")).size(), 1);
+        for (int index = 0; index < seances.size(); ++index) {
+            const auto record = m_db->Record(QStringLiteral("Seances"), seances[index]);
+            const bool stored = index != refused;
+            QCOMPARE(MoneyValue(*record, QStringLiteral("Downloaded")),
+                     stored ? Currency(1000 * (index + 1)) : Currency());
+            QCOMPARE(MoneyValue(*record, QStringLiteral("Uploaded")), stored ? Currency(10 + index) : Currency());
+        }
+    }
+
     void missingDesktopIsReported()
     {
         const qint32 computer = AddComputer(5);

@@ -1,5 +1,7 @@
+#include "clientsim.h"
 #include "clock.h"
 #include "core/clientprotocol.h"
+#include "core/clientrequests.h"
 #include "core/databaselink.h"
 #include "core/dbvalues.h"
 #include "core/mainlog.h"
@@ -10,6 +12,7 @@
 #include "dbforwarder.h"
 #include "mainlogtext.h"
 #include "packetframing.h"
+#include "proxy/proxy.h"
 #include "rawsockets.h"
 #include "seances/computercontrol.h"
 #include "seances/computersframe.h"
@@ -17,6 +20,8 @@
 #include "testnetwork.h"
 #include "testview.h"
 
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -193,10 +198,12 @@ private slots:
     void trafficIsSavedAtTheEnd_data();
     void trafficIsSavedAtTheEnd();
     void addedComputerIsShownFree();
+    void relayPortHeldAtStart();
     void screenshot();
 
 private:
-    bool LoadWindow();
+    // On Port, or on a free one.
+    bool LoadWindow(quint16 Port = 0);
     CloseDuringDialog CloseInsideDialog(const QString &IP);
 
     std::unique_ptr<CoreDatabase> m_db;
@@ -237,10 +244,10 @@ void TestMainForm::cleanup()
     m_db.reset();
 }
 
-bool TestMainForm::LoadWindow()
+bool TestMainForm::LoadWindow(quint16 Port)
 {
     m_window->Control()->SetAnswerTimeout(1);
-    if (!m_window->Load(TestNetwork::FreeServerPort(), QHostAddress(QStringLiteral("127.0.0.1")))) {
+    if (!m_window->Load(Port != 0 ? Port : TestNetwork::FreeServerPort(), QHostAddress(QStringLiteral("127.0.0.1")))) {
         return false;
     }
     m_window->show();
@@ -582,6 +589,63 @@ void TestMainForm::screenshot()
     QVERIFY(m_window->ShowModeFrame(QStringLiteral("MainFrame")));
     m_window->resize(900, 560);
     QVERIFY(m_window->grab().save(path));
+}
+
+// Another program holds the relay's port as the window loads, with nobody at the screen: the club
+// computer with a paid seance is told it while the box is still up, and the port is taken once free.
+void TestMainForm::relayPortHeldAtStart()
+{
+    m_window->ForceUnload();
+    m_window.reset();
+    QTcpServer holder;
+    QVERIFY(holder.listen(QHostAddress::AnyIPv4));
+    const quint16 relayPort = holder.serverPort();
+    SetConfigValue(QStringLiteral("InternetAvailable"), QStringLiteral("1"));
+    SetConfigValue(QStringLiteral("ProxyPort"), QString::number(relayPort));
+    SetConfigValue(QStringLiteral("SeancesRefreshInterval"), QStringLiteral("1"));
+    const QString club = TestNetwork::ClientIP(9);
+    const QDateTime now = Clock::Now();
+    QVERIFY(m_db->AddSeance(
+                m_db->Add(QStringLiteral("Computers"), {{QStringLiteral("Num"), 1}, {QStringLiteral("IP"), club}}),
+                m_db->AddDesktop(QStringLiteral("Игры")),
+                m_db->AddRate(QStringLiteral("Дневной"), 0, 30),
+                now.addSecs(-60),
+                now.addSecs(1500))
+            > 0);
+    GetComputerCode(0, true);
+    const quint16 port = TestNetwork::FreeServerPort();
+    ClientSim sim;
+    sim.SetAnswer(4, ClientSim::Reply(QStringLiteral(" 0")));
+    sim.SetAnswer(1, ClientSim::Reply(QStringLiteral("-2")));
+    QString err;
+    QVERIFY2(sim.Start(QHostAddress(club), port, ClientSim::Mode::Control, err), qPrintable(err));
+    // The operator comes only after the computer was told, or gives up waiting.
+    bool toldUnderBox = false;
+    QElapsedTimer waited;
+    waited.start();
+    QTimer operatorAway;
+    connect(&operatorAway, &QTimer::timeout, this, [&] {
+        QWidget *box = QApplication::activeModalWidget();
+        if (box && (sim.SecondsTold() >= 0 || waited.hasExpired(20000))) {
+            toldUnderBox = sim.SecondsTold() >= 0;
+            box->close();
+        }
+    });
+    operatorAway.start(50);
+    QVERIFY(InitMainLog());
+    m_window = std::make_unique<MainForm>();
+    QVERIFY(LoadWindow(port));
+    QTRY_VERIFY_WITH_TIMEOUT(toldUnderBox, 20000);
+    const auto boxes = MessageBox::TakeRecords();
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY2(boxes.first().Text.startsWith(QStringLiteral("Ошибка инициализации прокси: ")),
+             qPrintable(boxes.first().Text));
+    QCOMPARE(MainLogEntries().filter(QStringLiteral("! Ошибка инициализации прокси: ")).size(), 1);
+    holder.close();
+    QTRY_VERIFY_WITH_TIMEOUT(m_window->Relay()->IsActive(), 3 * ClientRequests::ProxyRetryMs);
+    QCOMPARE(m_window->Relay()->Port(), qint32(relayPort));
+    QCOMPARE(MainLogEntries().filter(QStringLiteral("i Прокси запущен на порту ") + QString::number(relayPort)).size(),
+             1);
 }
 
 QTEST_MAIN(TestMainForm)

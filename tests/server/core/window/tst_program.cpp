@@ -1,5 +1,6 @@
 #include "connection.h"
 #include "controls/smartcontrolscontainer.h"
+#include "core/backgrounderror.h"
 #include "core/clientprotocol.h"
 #include "core/mainlog.h"
 #include "core/widgets/messagebox.h"
@@ -245,6 +246,9 @@ void TestProgram::unknownDataSourceAtStart()
         restore("ODBCSYSINI", oldSysIni);
         QVERIFY(started);
         QVERIFY(program.Window()->isVisible());
+        // The box waits for no click before the window runs.
+        QVERIFY(BackgroundErrorShown());
+        QTRY_VERIFY(!BackgroundErrorShown());
         QVERIFY(program.Window()->close());
     }
     const QString line = QStringLiteral("База данных: SQLite, файл '") + options.DataFolder
