@@ -4,13 +4,17 @@
 // load (rows listed and totals shown), the time until the first rows were shown, the longest pause
 // of the event loop during the load, the memory the listed rows added (resident set per row), the
 // plain queries' time and the ratio of the two; then a sort of the largest list by its text column
-// with the longest pause of the event loop while it runs.
-// Usage: bench_statistics [scale]   (scale 1 = the year above)
+// with the longest pause of the event loop while it runs. Then the export of the seances list at
+// 10,000, 100,000 and 500,000 rows (at scale 1) while a club computer reports every 20 ms (the
+// rate of 50 computers reporting each second): the export's time against the list's load, the
+// peak resident set during it, and the longest answer the computer waited for.
+// Usage: bench_statistics [scale] [export]   (scale 1 = the year above; "export": the exports only)
 #include "benchdatabase.h"
 #include "benchhelpers.h"
 #include "clock.h"
 #include "connection.h"
 #include "core/computerlookups.h"
+#include "core/widgets/messagebox.h"
 #include "datevalue.h"
 #include "generalhelpers.h"
 #include "statistics/reportcontainer.h"
@@ -22,14 +26,19 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTabBar>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTextStream>
 #include <QTimer>
 
+#include <atomic>
 #include <malloc.h>
+#include <thread>
 
 namespace
 {
@@ -202,6 +211,94 @@ qint64 ReadPlain(const QStringList &Statements)
     return rows;
 }
 
+// A club computer reporting its state every PeriodMs on a connection of its own, from a thread of
+// its own; the program's side answers each report from the window's event loop, as the socket
+// control does. Keeps the longest wait for an answer.
+class ReportingComputer final
+{
+public:
+    static constexpr int PeriodMs = 20;
+
+    ReportingComputer()
+    {
+        m_listener.listen(QHostAddress(QStringLiteral("127.0.0.1")));
+        QObject::connect(&m_listener, &QTcpServer::newConnection, &m_listener, [this] {
+            while (QTcpSocket *socket = m_listener.nextPendingConnection()) {
+                socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+                    while (socket->canReadLine()) {
+                        socket->readLine();
+                        socket->write("0\n");
+                    }
+                });
+            }
+        });
+        m_thread = std::thread([this, port = m_listener.serverPort()] { Report(port); });
+    }
+
+    ~ReportingComputer()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+
+    ReportingComputer(const ReportingComputer &) = delete;
+    ReportingComputer &operator=(const ReportingComputer &) = delete;
+
+    // Starts a new measure: the longest wait and the reports answered from now on.
+    void Reset()
+    {
+        m_longestUs = 0;
+        m_answered = 0;
+    }
+
+    double LongestMs() const
+    {
+        return double(m_longestUs) / 1000;
+    }
+
+    qint64 Answered() const
+    {
+        return m_answered;
+    }
+
+private:
+    void Report(quint16 Port)
+    {
+        constexpr int ConnectMs = 5000;
+        // Short waits, so that a stop is seen while the window's thread no longer answers.
+        constexpr int PollMs = 50;
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress(QStringLiteral("127.0.0.1")), Port);
+        if (!socket.waitForConnected(ConnectMs)) {
+            return;
+        }
+        // Each report is sent at once, as the club's computers send theirs.
+        socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        while (!m_stop) {
+            QElapsedTimer wait;
+            wait.start();
+            socket.write("state\n");
+            while (!m_stop && !socket.canReadLine()) {
+                socket.waitForReadyRead(PollMs);
+            }
+            if (!socket.canReadLine()) {
+                return;
+            }
+            socket.readLine();
+            m_longestUs = qMax<qint64>(m_longestUs, wait.nsecsElapsed() / 1000);
+            ++m_answered;
+            std::this_thread::sleep_for(std::chrono::milliseconds(PeriodMs));
+        }
+    }
+
+    QTcpServer m_listener;
+    std::thread m_thread;
+    std::atomic<bool> m_stop{false};
+    std::atomic<qint64> m_longestUs{0};
+    std::atomic<qint64> m_answered{0};
+};
+
 struct Measured
 {
     double TotalMs = 0;
@@ -249,6 +346,60 @@ Measured Load(StatisticFrame &View, ReportKind Kind, const ReportFilter &Filter)
     measured.HeldBytes = HeapBytes() - heldBefore;
     return measured;
 }
+
+// The seances list of Rows rows loaded, then exported as the operator does it, a club computer
+// reporting throughout.
+void Export(StatisticFrame &View, qint64 Rows, qint64 YearRows, const QDateTime &YearEnd)
+{
+    ReportFilter period;
+    period.DateFrom = YearStart;
+    // The seances are spread evenly: the period that holds Rows of them.
+    period.DateTo = Rows >= YearRows ? YearEnd : Spread(Rows, YearRows).addSecs(-1);
+    ReportingComputer computer;
+    const Measured load = Load(View, ReportKind::Seances, period);
+    QTemporaryDir documents;
+    View.SetExportFolder(documents.path());
+    QString written;
+    View.SetDocumentOpener([&written](const QString &Path) {
+        written = Path;
+        return true;
+    });
+    malloc_trim(0);
+    const qint64 before = ResidentBytes();
+    qint64 peak = before;
+    QTimer sampler;
+    QObject::connect(&sampler, &QTimer::timeout, &sampler, [&peak] { peak = qMax(peak, ResidentBytes()); });
+    constexpr int SampleMs = 10;
+    sampler.start(SampleMs);
+    const PauseMeter pauses;
+    computer.Reset();
+    QElapsedTimer clock;
+    clock.start();
+    MessageBox::PrepareAnswer(QMessageBox::Yes);
+    View.ExportReport(ReportKind::Seances);
+    while (View.IsExporting()) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    const double exportMs = clock.nsecsElapsed() / 1e6;
+    peak = qMax(peak, ResidentBytes());
+    MessageBox::TakeRecords();
+    constexpr double Megabyte = 1024.0 * 1024.0;
+    Out() << QStringLiteral("export of %1 seances: %2 ms (the list loaded in %3 ms; ratio %4), file %5 MB, "
+                            "resident set %6 MB before, peak %7 MB (+%8 MB); longest answer to the club computer "
+                            "%9 ms of %10 answered (target 1000), longest pause of the event loop %11 ms")
+                 .arg(load.Rows)
+                 .arg(exportMs, 0, 'f', 0)
+                 .arg(load.TotalMs, 0, 'f', 0)
+                 .arg(exportMs / load.TotalMs, 0, 'f', 2)
+                 .arg(double(QFileInfo(written).size()) / Megabyte, 0, 'f', 1)
+                 .arg(double(before) / Megabyte, 0, 'f', 0)
+                 .arg(double(peak) / Megabyte, 0, 'f', 0)
+                 .arg(double(peak - before) / Megabyte, 0, 'f', 0)
+                 .arg(computer.LongestMs(), 0, 'f', 1)
+                 .arg(computer.Answered())
+                 .arg(pauses.LongestMs(), 0, 'f', 1)
+          << Qt::endl;
+}
 } // namespace
 
 int main(int argc, char *argv[])
@@ -258,6 +409,7 @@ int main(int argc, char *argv[])
     }
     QApplication app(argc, argv);
     const double scale = argc > 1 ? QString::fromLocal8Bit(argv[1]).toDouble() : 1.0;
+    const bool exportsOnly = argc > 2 && QString::fromLocal8Bit(argv[2]) == QLatin1String("export");
     QTemporaryDir folder;
     qputenv("XDG_CONFIG_HOME", folder.path().toUtf8());
     const auto root = StartBenchDatabase(folder);
@@ -332,6 +484,14 @@ int main(int argc, char *argv[])
          {QStringLiteral("SELECT * FROM Seances WHERE BeginDate <= '%1' AND EndDate >= '%2' ORDER BY Code")
               .arg(to, from)}},
     };
+    const qint64 seances = qint64(500000 * scale);
+    for (const qint64 rows : {qint64(10000 * scale), qint64(100000 * scale), seances}) {
+        Export(view, rows, seances, year.DateTo);
+    }
+    if (exportsOnly) {
+        ReleaseMainLog();
+        return 0;
+    }
     for (const Report &report : reports) {
         const Measured load = Load(view, report.Kind, year);
         QElapsedTimer plainClock;

@@ -1,8 +1,5 @@
 #include "statistics/exportfile.h"
 
-#include "statistics/odtwriter.h"
-
-#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -18,34 +15,28 @@ QString ExportFilePath(const QString &Folder, const QString &Title, const QDateT
     return path;
 }
 
-bool SaveExport(const OdtWriter &Writer,
-                const QString &Folder,
-                const QString &Title,
-                const QDateTime &Moment,
-                QString &Path,
-                QString &ErrString)
+bool OpenExportFile(QSaveFile &File,
+                    const QString &Folder,
+                    const QString &Title,
+                    const QDateTime &Moment,
+                    QString &ErrString)
 {
     if (!QDir().mkpath(Folder)) {
         ErrString = QStringLiteral("не удалось создать папку '") + QDir::toNativeSeparators(Folder) + QLatin1Char('\'');
         return false;
     }
-    // The document is made in memory first: its writer closes the device it is given.
-    QBuffer document;
-    document.open(QIODevice::WriteOnly);
-    if (!Writer.Write(&document, ErrString)) {
-        return false;
-    }
-    Path = ExportFilePath(Folder, Title, Moment);
-    QSaveFile file(Path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        ErrString = QStringLiteral("не удалось создать файл '") + QDir::toNativeSeparators(Path) + QStringLiteral("': ")
-                    + file.errorString();
-        return false;
-    }
-    if (file.write(document.data()) != document.data().size() || !file.commit()) {
-        ErrString = QStringLiteral("не удалось записать файл '") + QDir::toNativeSeparators(Path)
-                    + QStringLiteral("': ") + file.errorString();
+    const QString path = ExportFilePath(Folder, Title, Moment);
+    File.setFileName(path);
+    if (!File.open(QIODevice::WriteOnly)) {
+        ErrString = QStringLiteral("не удалось создать файл '") + QDir::toNativeSeparators(path) + QStringLiteral("': ")
+                    + File.errorString();
         return false;
     }
     return true;
+}
+
+QString ExportWriteError(const QString &Path, const QString &Reason)
+{
+    return QStringLiteral("не удалось записать файл '") + QDir::toNativeSeparators(Path) + QStringLiteral("': ")
+           + Reason;
 }

@@ -3,7 +3,7 @@
 #include <QDateTime>
 #include <QString>
 
-class OdtWriter;
+class QSaveFile;
 
 // Where an exported report is kept: an OpenDocument text in the user's documents folder named by the
 // report and the moment, "Сеансы 2026-12-05 14-03-27.odt" (" (2)" and up before the extension when
@@ -11,11 +11,12 @@ class OdtWriter;
 
 // The file name for the report titled Title exported at Moment, in Folder.
 QString ExportFilePath(const QString &Folder, const QString &Title, const QDateTime &Moment);
-// Writes the document to a new file of that name, all or nothing: a failed write leaves no file.
-// Path is the file's path; false with the reason.
-bool SaveExport(const OdtWriter &Writer,
-                const QString &Folder,
-                const QString &Title,
-                const QDateTime &Moment,
-                QString &Path,
-                QString &ErrString);
+// Opens File as a new file of that name in Folder (made when missing), all or nothing: the file is
+// there only once committed. False with the reason.
+bool OpenExportFile(QSaveFile &File,
+                    const QString &Folder,
+                    const QString &Title,
+                    const QDateTime &Moment,
+                    QString &ErrString);
+// "не удалось записать файл '/home/…/Сеансы 2026-12-05 14-03-27.odt': " and the reason.
+QString ExportWriteError(const QString &Path, const QString &Reason);

@@ -1,22 +1,28 @@
 #pragma once
 
 #include "statistics/documentwriter.h"
+#include "statistics/zipstream.h"
 
-#include <QTextCharFormat>
-#include <QTextCursor>
+#include <QDateTime>
+#include <QList>
+#include <QSet>
+#include <QString>
 
-#include <memory>
+#include <vector>
 
 class QIODevice;
-class QTextDocument;
 
-// The document writer of the exports: the commands build a QTextDocument through a cursor, and
-// Write stores it as OpenDocument text. The window commands do nothing (there is no word
-// processor's window to drive), and the window is never minimised.
+// The document writer of the exports: the commands are written as they come into an OpenDocument
+// text on a device (the XML of the content deflated into the file's zip stream), so that a year's
+// rows take time in proportion to their number and memory for one table row only. A paragraph is
+// written when it ends and a table row when the cursor leaves it: the cursor only moves forward,
+// and StartOfDocument moves nothing (the document opens at its start). The window commands do
+// nothing (there is no word processor's window to drive), and the window is never minimised.
 class OdtWriter final : public DocumentWriter
 {
 public:
-    OdtWriter();
+    // Entries dated Moment.
+    OdtWriter(QIODevice *Device, const QDateTime &Moment);
     ~OdtWriter() override;
 
     void FileNew() override;
@@ -44,15 +50,63 @@ public:
     void LineDown(int Lines) override;
     void StartOfDocument() override;
 
-    // The document written so far; null before FileNew.
-    QTextDocument *Document() const;
-    // Writes the document as OpenDocument text; false with the reason.
-    bool Write(QIODevice *Device, QString &ErrString) const;
+    // Writes what is pending and ends the file; false with the reason (the first write that failed).
+    bool Close(QString &ErrString);
+    // Why the document could not be written so far; empty while it could.
+    QString ErrorString() const;
 
 private:
-    void SetAlignment(Qt::Alignment Alignment);
+    struct CharFormat
+    {
+        bool Bold = false;
+        bool Underline = false;
+        int Points = 0;
 
-    std::unique_ptr<QTextDocument> m_document;
-    QTextCursor m_cursor;
-    QTextCharFormat m_format;
+        bool operator==(const CharFormat &) const = default;
+    };
+
+    struct Span
+    {
+        int Format = 0;
+        QString Text;
+    };
+
+    struct Paragraph
+    {
+        bool Centred = false;
+        std::vector<Span> Spans;
+    };
+
+    // A table cell's paragraphs.
+    using Cell = std::vector<Paragraph>;
+
+    Paragraph &Current();
+    int FormatIndex();
+    void WriteParagraph(const Paragraph &Text);
+    void WriteText(const QString &Text, bool &AfterSpace);
+    void OpenTable();
+    void WriteRow();
+    void LeaveTable();
+    void FreshRow();
+    void Flush(bool Always);
+    QByteArray Styles() const;
+
+    ZipStream m_zip;
+    bool m_started = false;
+    QString m_xml;
+    CharFormat m_format;
+    QList<CharFormat> m_formats;
+    // Paragraph styles by alignment and format (-1 for a paragraph of several), text styles by format.
+    QSet<int> m_paragraphStyles;
+    QSet<int> m_textStyles;
+    Paragraph m_paragraph;
+    bool m_inTable = false;
+    bool m_tableOpen = false;
+    bool m_headerRow = false;
+    int m_columns = 0;
+    qsizetype m_tableRows = 0;
+    qsizetype m_row = 0;
+    int m_column = 0;
+    int m_tables = 0;
+    std::vector<Cell> m_cells;
 };

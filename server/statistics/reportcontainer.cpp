@@ -10,6 +10,8 @@
 #include <QHeaderView>
 #include <QVBoxLayout>
 
+#include <memory>
+
 namespace
 {
 // The room around a cell's text.
@@ -94,6 +96,14 @@ QList<qint32> ReportContainer::ListedCodes() const
         }
     }
     return codes;
+}
+
+ExportRows ReportContainer::RowsToExport() const
+{
+    auto copy = std::make_shared<const ReportModel::RowsCopy>(m_model->CopyRows());
+    return {copy->Count(), [copy](qsizetype Row) {
+                return copy->Row(Row);
+            }};
 }
 
 QList<QStringList> ReportContainer::RowsInOrder() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "statistics/reportexport.h"
 #include "statistics/reportkind.h"
 #include "statistics/reportloader.h"
 
@@ -60,6 +61,8 @@ public:
     QList<qint32> ListedCodes() const;
     // Every cell of every row, in the list's current order.
     QList<QStringList> RowsInOrder() const;
+    // The same rows copied as they are now, for an export that reads them while the list changes.
+    ExportRows RowsToExport() const;
     // Keeps the list's column layout.
     void StoreLayout() const;
 

@@ -98,6 +98,12 @@ ExportLayout LayoutOf(ReportKind Kind)
     return layout;
 }
 
+// The column left out of the rows: the computer's when one computer is filtered.
+int SkippedColumn(const ExportLayout &Layout, const ReportFilter &Filter)
+{
+    return Filter.Computer != 0 ? Layout.ComputerColumn : NoSkippedColumn;
+}
+
 QString DayText(const QDateTime &Value)
 {
     return DateToString(Value, false, QStringLiteral("/"));
@@ -195,57 +201,117 @@ QString ExportTitle(ReportKind Kind)
     return {};
 }
 
-void ExportReport(DocumentWriter &Writer, const ExportContent &Content)
+ExportRows::ExportRows(QList<QStringList> Rows)
+    : m_count(Rows.size())
+    , m_rowAt([rows = std::move(Rows)](qsizetype Row) { return rows.at(Row); })
 {
-    const ExportLayout layout = LayoutOf(Content.Kind);
-    const int skipped = Content.Filter.Computer != 0 ? layout.ComputerColumn : NoSkippedColumn;
+}
+
+ExportRows::ExportRows(qsizetype Count, std::function<QStringList(qsizetype Row)> RowAt)
+    : m_count(Count)
+    , m_rowAt(std::move(RowAt))
+{
+}
+
+qsizetype ExportRows::Count() const
+{
+    return m_count;
+}
+
+QStringList ExportRows::Row(qsizetype Index) const
+{
+    return m_rowAt(Index);
+}
+
+ReportExporter::ReportExporter(DocumentWriter &Writer, ExportContent Content)
+    : m_writer(Writer)
+    , m_content(std::move(Content))
+{
+}
+
+qsizetype ReportExporter::RowsWritten() const
+{
+    return m_next;
+}
+
+qsizetype ReportExporter::RowCount() const
+{
+    return m_content.Rows.Count();
+}
+
+void ReportExporter::WriteHead()
+{
+    const ExportLayout layout = LayoutOf(m_content.Kind);
     QStringList headers = layout.Headers;
+    const int skipped = SkippedColumn(layout, m_content.Filter);
     if (skipped != NoSkippedColumn) {
         headers.removeAt(skipped);
     }
-    Writer.FileNew();
-    Writer.AppShow();
-    Writer.AppMinimize();
-    Writer.ScreenUpdating();
-    Writer.CenterPara();
-    Writer.Bold(1);
-    Writer.Underline(0);
-    Writer.FontSize(TitlePoints);
-    WriteTitle(Writer, layout, Content.Filter);
-    Writer.TableInsertTable(QString(), int(headers.size()), FirstRows, QVariant(), QVariant(), TableFormat, TableApply);
-    Writer.TableAutoFormat(AutoFormatArguments());
-    Writer.Bold(1);
+    m_writer.FileNew();
+    m_writer.AppShow();
+    m_writer.AppMinimize();
+    m_writer.ScreenUpdating();
+    m_writer.CenterPara();
+    m_writer.Bold(1);
+    m_writer.Underline(0);
+    m_writer.FontSize(TitlePoints);
+    WriteTitle(m_writer, layout, m_content.Filter);
+    m_writer
+        .TableInsertTable(QString(), int(headers.size()), FirstRows, QVariant(), QVariant(), TableFormat, TableApply);
+    m_writer.TableAutoFormat(AutoFormatArguments());
+    m_writer.Bold(1);
     for (int i = 0; i < headers.size(); ++i) {
         const bool last = i == headers.size() - 1;
-        Writer.FontSize(CellPoints);
+        m_writer.FontSize(CellPoints);
         if (!last || layout.LastHeaderCentred) {
-            Writer.CenterPara();
+            m_writer.CenterPara();
         }
-        Writer.Insert(headers.at(i));
+        m_writer.Insert(headers.at(i));
         if (!last) {
-            Writer.NextCell();
+            m_writer.NextCell();
         }
     }
+}
+
+void ReportExporter::WriteRows(qsizetype Count)
+{
+    const ExportLayout layout = LayoutOf(m_content.Kind);
+    const int skipped = SkippedColumn(layout, m_content.Filter);
     const int further = int(layout.Headers.size()) - 1;
-    for (const QStringList &row : Content.Rows) {
-        Writer.NextCell();
-        Writer.FontSize(CellPoints);
-        Writer.Insert(row.value(0));
+    const qsizetype end = qMin(m_next + qMax<qsizetype>(Count, 0), RowCount());
+    for (; m_next < end; ++m_next) {
+        const QStringList row = m_content.Rows.Row(m_next);
+        m_writer.NextCell();
+        m_writer.FontSize(CellPoints);
+        m_writer.Insert(row.value(0));
         for (int j = 1; j <= further; ++j) {
             if (j == skipped) {
                 continue;
             }
-            Writer.NextCell();
-            Writer.FontSize(CellPoints);
-            Writer.Insert(row.value(j));
+            m_writer.NextCell();
+            m_writer.FontSize(CellPoints);
+            m_writer.Insert(row.value(j));
         }
     }
+}
+
+void ReportExporter::WriteTail()
+{
+    const ExportLayout layout = LayoutOf(m_content.Kind);
     if (layout.WithSum) {
-        WriteTotals(Writer, layout, Content.Totals);
+        WriteTotals(m_writer, layout, m_content.Totals);
     }
-    Writer.StartOfDocument();
-    if (Writer.IsAppMinimized()) {
-        Writer.AppRestore();
+    m_writer.StartOfDocument();
+    if (m_writer.IsAppMinimized()) {
+        m_writer.AppRestore();
     }
-    Writer.ScreenUpdating();
+    m_writer.ScreenUpdating();
+}
+
+void ExportReport(DocumentWriter &Writer, const ExportContent &Content)
+{
+    ReportExporter exporter(Writer, Content);
+    exporter.WriteHead();
+    exporter.WriteRows(exporter.RowCount());
+    exporter.WriteTail();
 }

@@ -8,10 +8,30 @@
 #include <QList>
 #include <QStringList>
 
+#include <functional>
+
 // The export of a report list as a document: a centred bold title naming the period (and, for the
 // seances and the night reserves, the filter), a table with a header row and one row per list row
 // in the list's order (the computer's column left out when one computer is filtered), and for the
 // reports with a sum the total in figures and in words.
+
+// The cells of the rows an export writes, read a row at a time in the list's order.
+class ExportRows final
+{
+public:
+    ExportRows() = default;
+    // The rows as they are.
+    ExportRows(QList<QStringList> Rows);
+    // Count rows, the cells of each given by RowAt.
+    ExportRows(qsizetype Count, std::function<QStringList(qsizetype Row)> RowAt);
+
+    qsizetype Count() const;
+    QStringList Row(qsizetype Index) const;
+
+private:
+    qsizetype m_count = 0;
+    std::function<QStringList(qsizetype)> m_rowAt;
+};
 
 // What an export writes.
 struct ExportContent final
@@ -19,9 +39,31 @@ struct ExportContent final
     ReportKind Kind = ReportKind::Seances;
     ReportFilter Filter;
     // Every cell of every list row, in the list's current order.
-    QList<QStringList> Rows;
+    ExportRows Rows;
     // The numbers that the load gave the footer.
     ReportTotals Totals;
+};
+
+// Gives a writer the commands of a report's document in three parts, so that a long list is written
+// a slice of rows at a time: the head (the title, the table and its header row), the rows, the tail
+// (the totals and the closing commands).
+class ReportExporter final
+{
+public:
+    ReportExporter(DocumentWriter &Writer, ExportContent Content);
+
+    void WriteHead();
+    // The next rows, at most Count of them.
+    void WriteRows(qsizetype Count);
+    // The rows written so far, and all of them.
+    qsizetype RowsWritten() const;
+    qsizetype RowCount() const;
+    void WriteTail();
+
+private:
+    DocumentWriter &m_writer;
+    ExportContent m_content;
+    qsizetype m_next = 0;
 };
 
 // "Экспортировать отобранную опись сеансов в MS Word?" and the like.
@@ -30,5 +72,5 @@ QString ExportQuestion(ReportKind Kind);
 QString ExportErrorText(ReportKind Kind);
 // "Сеансы", "Резервы ночей", ...: the head of the title and of the document's file name.
 QString ExportTitle(ReportKind Kind);
-// Gives the writer the commands of the whole document in their order.
+// Gives the writer the commands of the whole document in their order, all at once.
 void ExportReport(DocumentWriter &Writer, const ExportContent &Content);

@@ -463,6 +463,34 @@ QString ReportModel::CellText(Cell Value) const
     return TextOfCell(Value, m_texts);
 }
 
+ReportModel::RowsCopy ReportModel::CopyRows() const
+{
+    RowsCopy copy;
+    copy.m_width = m_width;
+    copy.m_texts = m_texts;
+    copy.m_cells.reserve(size_t(rowCount()) * size_t(m_width));
+    for (int row = 0; row < rowCount(); ++row) {
+        const auto first = m_cells.begin() + ptrdiff_t(size_t(StorageRow(row)) * size_t(m_width));
+        copy.m_cells.insert(copy.m_cells.end(), first, first + m_width);
+    }
+    return copy;
+}
+
+qsizetype ReportModel::RowsCopy::Count() const
+{
+    return m_width > 0 ? qsizetype(m_cells.size() / size_t(m_width)) : 0;
+}
+
+QStringList ReportModel::RowsCopy::Row(qsizetype Index) const
+{
+    QStringList cells;
+    cells.reserve(m_width);
+    for (int column = 0; column < m_width; ++column) {
+        cells << TextOfCell(m_cells[size_t(Index) * size_t(m_width) + size_t(column)], m_texts);
+    }
+    return cells;
+}
+
 int ReportModel::StorageRow(int Row) const
 {
     return m_order.empty() ? Row : int(m_order[size_t(Row)]);

@@ -22,6 +22,25 @@ class ReportModel final : public QAbstractTableModel
     Q_OBJECT
 
 public:
+    using Cell = quint64;
+
+    // A copy of the rows as shown when it was taken, their cells kept compact, apart from the
+    // loads, sorts and clears that follow: an export reads it a slice at a time.
+    class RowsCopy final
+    {
+    public:
+        qsizetype Count() const;
+        // The texts of a row's cells.
+        QStringList Row(qsizetype Index) const;
+
+    private:
+        friend class ReportModel;
+
+        int m_width = 0;
+        std::vector<Cell> m_cells;
+        QStringList m_texts;
+    };
+
     // A column: caption and right alignment.
     struct Column
     {
@@ -61,6 +80,7 @@ public:
     QString Text(int Row, int Column) const;
     // The record code of a row as shown; 0 for a row without a key.
     qint32 Code(int Row) const;
+    RowsCopy CopyRows() const;
 
     // Sorts by the column's texts, case-insensitively in the display locale, the ties keeping their
     // order; the header marks the column at once, the rows follow when the sort is done.
@@ -72,8 +92,6 @@ signals:
     void Sorted();
 
 private:
-    using Cell = quint64;
-
     Cell Intern(const QString &Text);
     QString CellText(Cell Value) const;
     int StorageRow(int Row) const;

@@ -6,11 +6,10 @@
 #include "core/widgets/messagebox.h"
 #include "core/widgets/twips.h"
 #include "generalhelpers.h"
-#include "statistics/exportfile.h"
+#include "statistics/exportjob.h"
 #include "statistics/nightreservesdeletion.h"
 #include "statistics/occupancychart.h"
 #include "statistics/occupancyloader.h"
-#include "statistics/odtwriter.h"
 #include "statistics/reportcontainer.h"
 #include "statistics/reportexport.h"
 #include "statistics/reportindexes.h"
@@ -232,6 +231,9 @@ StatisticFrame::StatisticFrame(QWidget *Parent)
     m_stepTimer.setSingleShot(true);
     m_stepTimer.setInterval(0);
     connect(&m_stepTimer, &QTimer::timeout, this, &StatisticFrame::LoadStep);
+    m_exportTimer.setSingleShot(true);
+    m_exportTimer.setInterval(0);
+    connect(&m_exportTimer, &QTimer::timeout, this, &StatisticFrame::ExportStep);
     connect(m_tabs, &QTabBar::currentChanged, this, &StatisticFrame::SwitchTab);
     connect(m_filterBar, &StatisticFilter::FilterApplied, this, &StatisticFrame::FilterApplied);
 }
@@ -312,6 +314,11 @@ bool StatisticFrame::IsLoading() const
     return m_load != nullptr;
 }
 
+bool StatisticFrame::IsExporting() const
+{
+    return m_export != nullptr;
+}
+
 void StatisticFrame::SetExportFolder(const QString &Folder)
 {
     m_exportFolder = Folder;
@@ -342,9 +349,15 @@ void StatisticFrame::StopLoad()
     m_load.reset();
     m_present = nullptr;
     m_busy.reset();
-    m_progress->hide();
-    for (ReportContainer *container : std::as_const(m_containers)) {
-        container->Footer()->SetActionsEnabled(true);
+    m_progress->setVisible(m_export != nullptr);
+    EnableActions();
+}
+
+void StatisticFrame::EnableActions()
+{
+    for (auto it = m_containers.cbegin(); it != m_containers.cend(); ++it) {
+        const bool loading = m_load && it.key() == CurrentKind();
+        it.value()->Footer()->SetActionsEnabled(!m_export && !loading);
     }
 }
 
@@ -438,22 +451,64 @@ void StatisticFrame::DeleteListedNightReserves()
 void StatisticFrame::ExportReport(ReportKind Kind)
 {
     ReportContainer *container = Container(Kind);
-    if (!container || container->RowCount() == 0) {
+    if (m_export || !container || container->RowCount() == 0) {
         return;
     }
     if (MessageBox::Question(this, AttentionTitle, ExportQuestion(Kind)) != QMessageBox::Yes) {
         return;
     }
-    QString path;
+    // The question's own event loop may have started an export or a load meanwhile.
+    if (m_export || container->RowCount() == 0) {
+        return;
+    }
+    m_export = std::make_unique<ExportJob>(
+        ExportContent{Kind, m_filter, container->RowsToExport(), container->Footer()->Totals()},
+        m_exportFolder,
+        ExportTitle(Kind),
+        Clock::Now());
+    m_exportKind = Kind;
+    m_exportBusy = std::make_unique<BusyCursor>();
+    EnableActions();
+    if (!m_load) {
+        m_progress->setValue(0);
+        m_progress->show();
+    }
+    m_exportTimer.start();
+}
+
+void StatisticFrame::ExportStep()
+{
+    if (!m_export) {
+        return;
+    }
     QString err;
-    {
-        const BusyCursor busy;
-        OdtWriter writer;
-        ::ExportReport(writer, {Kind, m_filter, container->RowsInOrder(), container->Footer()->Totals()});
-        if (!SaveExport(writer, m_exportFolder, ExportTitle(Kind), Clock::Now(), path, err)) {
-            ShowError(ExportErrorText(Kind) + err);
-            return;
-        }
+    const bool ok = m_export->Step(err);
+    // A load shows its own progress meanwhile.
+    if (!m_load) {
+        m_progress->setValue(static_cast<int>(m_export->Progress() * ProgressSteps));
+        m_progress->show();
+    }
+    if (ok && !m_export->Done()) {
+        m_exportTimer.start();
+        return;
+    }
+    EndExport(ok, err);
+}
+
+void StatisticFrame::EndExport(bool Ok, const QString &ErrString)
+{
+    // Done with before any box: its event loop may start the next export.
+    const QString path = m_export->Path();
+    const ReportKind kind = m_exportKind;
+    m_export.reset();
+    m_exportBusy.reset();
+    if (!m_load) {
+        m_progress->hide();
+    }
+    EnableActions();
+    if (!Ok) {
+        ShowError(ExportErrorText(kind) + ErrString);
+        return;
     }
     if (!m_openDocument(path)) {
         MessageBox::Information(this,

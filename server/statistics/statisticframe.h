@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 
+class ExportJob;
 class OccupancyChart;
 class QProgressBar;
 class QStackedWidget;
@@ -54,10 +55,13 @@ public:
     QString GetFilterCaption(bool WithComputer, bool WithPayType, bool WithDesktop) const;
     // Asks, then deletes every listed night reserve with its payments.
     void DeleteListedNightReserves();
-    // Asks, then writes the report's list as a document and opens it.
+    // Asks, then writes the report's list as a document slice by slice (the window keeps answering,
+    // the progress bar shows how far it got) and opens it; nothing while an export runs.
     void ExportReport(ReportKind Kind);
     // A report or the chart is being read.
     bool IsLoading() const;
+    // A list is being exported.
+    bool IsExporting() const;
     ReportKind CurrentKind() const;
 
     StatisticFilter *FilterBar() const
@@ -103,6 +107,10 @@ private:
     void StopLoad();
     void LoadStep();
     void EndLoad(const QString &ErrString);
+    void ExportStep();
+    void EndExport(bool Ok, const QString &ErrString);
+    // The footers' actions, but the loading list's and, while an export runs, every list's.
+    void EnableActions();
 
     ReportFilter m_filter;
     bool m_changed = false;
@@ -123,4 +131,9 @@ private:
     QTimer m_stepTimer;
     // Since the load's steps were last shown; invalid until its first step.
     QElapsedTimer m_sinceShown;
+    // The running export, of the list of m_exportKind, with its hourglass.
+    std::unique_ptr<ExportJob> m_export;
+    ReportKind m_exportKind = ReportKind::Seances;
+    std::unique_ptr<BusyCursor> m_exportBusy;
+    QTimer m_exportTimer;
 };

@@ -2,8 +2,8 @@
 
 #include <QString>
 
-// A load from the database read one slice at a time, so that the window keeps answering between
-// the slices: a report list's or the occupancy chart's.
+// A work done one slice at a time, so that the window keeps answering between the slices: a report
+// list's load, the occupancy chart's, or a list's export.
 class SteppedLoad
 {
 public:

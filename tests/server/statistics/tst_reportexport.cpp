@@ -1,7 +1,7 @@
 #include "datevalue.h"
+#include "filesizelimit.h"
 #include "recordingwriter.h"
-#include "statistics/exportfile.h"
-#include "statistics/odtwriter.h"
+#include "statistics/exportjob.h"
 #include "statistics/reportexport.h"
 
 #include <QDir>
@@ -10,7 +10,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTextDocument>
+
+#include <optional>
 
 namespace
 {
@@ -53,6 +54,26 @@ QStringList Cell(const QString &Text, bool First = false)
     return commands << QStringLiteral("FontSize 10") << QStringLiteral("Insert ") + Text;
 }
 
+// Row Index's moment: a second apart from 05/12/2026 00:00:00.
+QString DateTimeText(int Index)
+{
+    return DateValue::Make(2026, 12, 5).addSecs(Index).toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
+}
+
+// Writes the export slice by slice as the page does; the written file's path.
+QString Export(const ExportContent &Content, const QString &Folder, const QDateTime &Moment)
+{
+    ExportJob job(Content, Folder, ExportTitle(Content.Kind), Moment);
+    QString err;
+    while (!job.Done()) {
+        if (!job.Step(err)) {
+            qWarning("%s", qPrintable(err));
+            return {};
+        }
+    }
+    return job.Path();
+}
+
 const QString OneThousandWords = QStringLiteral("( Одна тысяча двести тридцать четыре Руб ноль Коп  )");
 } // namespace
 
@@ -69,6 +90,7 @@ private slots:
     void layouts_data();
     void layouts();
     void documentFile();
+    void failedWriteLeavesNoFile_data();
     void failedWriteLeavesNoFile();
 };
 
@@ -79,7 +101,8 @@ void TestReportExport::seancesOfOneDay()
         writer,
         {ReportKind::Seances,
          OneDay(),
-         {SeanceRow(QStringLiteral("05/12/2026 10:00:00"), QStringLiteral("5"), QStringLiteral("1\u00A0234,00"))},
+         QList<QStringList>{
+             SeanceRow(QStringLiteral("05/12/2026 10:00:00"), QStringLiteral("5"), QStringLiteral("1\u00A0234,00"))},
          Sum(1234)});
     QStringList expected = {QStringLiteral("FileNew"),
                             QStringLiteral("AppShow"),
@@ -210,7 +233,7 @@ void TestReportExport::layouts()
     filter.DateFrom = DateValue::Make(2026, 12, firstDay);
     filter.Computer = computer;
     RecordingWriter writer;
-    ExportReport(writer, {kind, filter, {row}, Sum(sum)});
+    ExportReport(writer, {kind, filter, QList<QStringList>{row}, Sum(sum)});
 
     const QStringList &commands = writer.Commands;
     const qsizetype titleAt = commands.indexOf(QStringLiteral("FontSize 14")) + 1;
@@ -248,25 +271,29 @@ void TestReportExport::layouts()
 
 void TestReportExport::documentFile()
 {
+    // Enough rows for many slices; a sum in words ending in two spaces, kept as they are.
+    constexpr int Rows = 5000;
+    QList<QStringList> rows;
+    for (int row = 0; row < Rows; ++row) {
+        rows << SeanceRow(DateTimeText(row), QString::number(1 + row % 50), QStringLiteral("1,00"));
+    }
+    rows.last()[5] = QStringLiteral("<Ночь> & \"день\"\u0001");
     QTemporaryDir folder;
-    OdtWriter writer;
-    ExportReport(
-        writer,
-        {ReportKind::Seances,
-         OneDay(),
-         {SeanceRow(QStringLiteral("05/12/2026 10:00:00"), QStringLiteral("1"), QStringLiteral("1\u00A0000,00")),
-          SeanceRow(QStringLiteral("05/12/2026 12:00:00"), QStringLiteral("2"), QStringLiteral("234,00"))},
-         Sum(1234)});
     const QDateTime moment = DateValue::Make(2026, 12, 5, 14, 3, 27);
-    QString path;
-    QString err;
-    QVERIFY2(SaveExport(writer, folder.path(), ExportTitle(ReportKind::Seances), moment, path, err), qPrintable(err));
+    const ExportContent content{ReportKind::Seances, OneDay(), rows, Sum(1234)};
+    QString path = Export(content, folder.path(), moment);
     QCOMPARE(QFileInfo(path).fileName(), QStringLiteral("Сеансы 2026-12-05 14-03-27.odt"));
-    QVERIFY2(SaveExport(writer, folder.path(), ExportTitle(ReportKind::Seances), moment, path, err), qPrintable(err));
+    path = Export(content, folder.path(), moment);
     QCOMPARE(QFileInfo(path).fileName(), QStringLiteral("Сеансы 2026-12-05 14-03-27 (2).odt"));
-    const QString plain = writer.Document()->toPlainText();
-    QVERIFY(plain.contains(
-        QStringLiteral("Сеансы за 05/12/2026 по всем компьютерам, по всем видам оплат, по всем рабочим столам")));
+
+    // The archive as any zip reader takes it: every row under the header row.
+    QProcess unzip;
+    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), path, QStringLiteral("content.xml")});
+    QVERIFY(unzip.waitForFinished());
+    QCOMPARE(unzip.exitCode(), 0);
+    const QByteArray xml = unzip.readAllStandardOutput();
+    QCOMPARE(xml.count("<table:table-row>"), qsizetype(Rows + 1));
+    QVERIFY(xml.contains("&lt;Ночь&gt; &amp; \"день\"\xEF\xBF\xBD"));
 
     // LibreOffice reads the file back as text.
     const QString office = QStandardPaths::findExecutable(QStringLiteral("soffice"));
@@ -284,7 +311,7 @@ void TestReportExport::documentFile()
                    QStringLiteral("--outdir"),
                    folder.path(),
                    path});
-    constexpr int ConversionMs = 120000;
+    constexpr int ConversionMs = 300000;
     QVERIFY(convert.waitForFinished(ConversionMs));
     QCOMPARE(convert.exitCode(), 0);
     QFile text(QDir(folder.path()).filePath(QStringLiteral("Сеансы 2026-12-05 14-03-27 (2).txt")));
@@ -292,32 +319,49 @@ void TestReportExport::documentFile()
     const QString read = QString::fromUtf8(text.readAll());
     QVERIFY(read.contains(
         QStringLiteral("Сеансы за 05/12/2026 по всем компьютерам, по всем видам оплат, по всем рабочим столам")));
-    QVERIFY(read.contains(QStringLiteral("05/12/2026 10:00:00")));
-    QVERIFY(read.contains(QStringLiteral("05/12/2026 12:00:00")));
+    QCOMPARE(read.count(QStringLiteral("05/12/2026 11:00:00")), qsizetype(Rows));
+    QVERIFY(read.contains(DateTimeText(0)));
+    QVERIFY(read.contains(DateTimeText(Rows - 1)));
     QVERIFY(read.contains(QStringLiteral("Итого: 1\u00A0234,00 руб. ") + OneThousandWords));
+}
+
+void TestReportExport::failedWriteLeavesNoFile_data()
+{
+    QTest::addColumn<bool>("diskFull");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("folder refused") << false << QStringLiteral("не удалось создать папку");
+    QTest::newRow("disk full") << true << QStringLiteral("не удалось записать файл");
 }
 
 void TestReportExport::failedWriteLeavesNoFile()
 {
+    QFETCH(bool, diskFull);
+    QFETCH(QString, error);
     QTemporaryDir folder;
-    OdtWriter writer;
-    ExportReport(
-        writer,
-        {ReportKind::History, OneDay(), {{QStringLiteral("a"), QStringLiteral("1"), QStringLiteral("b")}}, {}});
     // A folder where a file stands cannot be made.
     const QString blocked = QDir(folder.path()).filePath(QStringLiteral("файл"));
     QFile blocker(blocked);
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    QString path;
+    QList<QStringList> rows(50000, {QStringLiteral("a"), QStringLiteral("1"), QStringLiteral("b")});
+    ExportJob job({ReportKind::History, OneDay(), rows, {}},
+                  diskFull ? folder.path() : QDir(blocked).filePath(QStringLiteral("папка")),
+                  ExportTitle(ReportKind::History),
+                  DateValue::Make(2026, 12, 5));
+    // Room for the archive's first entry only.
+    constexpr rlim_t RoomBytes = 1024;
+    std::optional<FileSizeLimit> limit;
+    if (diskFull) {
+        limit.emplace(RoomBytes);
+    }
     QString err;
-    QVERIFY(!SaveExport(writer,
-                        QDir(blocked).filePath(QStringLiteral("папка")),
-                        ExportTitle(ReportKind::History),
-                        DateValue::Make(2026, 12, 5),
-                        path,
-                        err));
-    QVERIFY(err.startsWith(QStringLiteral("не удалось создать папку")));
+    bool ok = true;
+    while (ok && !job.Done()) {
+        ok = job.Step(err);
+    }
+    QVERIFY(!ok);
+    QVERIFY2(err.startsWith(error), qPrintable(err));
+    QVERIFY(job.Done());
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList({QStringLiteral("файл")}));
 }
 

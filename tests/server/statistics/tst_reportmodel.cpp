@@ -92,8 +92,15 @@ void TestReportModel::rowsAsGiven()
     QCOMPARE(m_model->Code(1), 0);
     QCOMPARE(m_model->index(2, 0).data(ItemKeyRole).toString(), QStringLiteral("C9"));
     QCOMPARE(m_model->index(0, 1).data(Qt::TextAlignmentRole).toInt(), int(Qt::AlignRight | Qt::AlignVCenter));
+    // A copy keeps the rows as shown when it was taken, whatever comes after.
+    const ReportModel::RowsCopy copy = m_model->CopyRows();
     m_model->Clear();
     QCOMPARE(m_model->rowCount(), 0);
+    m_model->AddRows({{QString(), {QStringLiteral("x"), QStringLiteral("y")}}});
+    m_model->ShowWaiting();
+    QCOMPARE(copy.Count(), 4);
+    QCOMPARE(copy.Row(1), QStringList({cells[1][0], QStringLiteral("150,00")}));
+    QCOMPARE(copy.Row(3), cells[3]);
 }
 
 void TestReportModel::sumsAsGiven()
@@ -133,6 +140,10 @@ void TestReportModel::sumsAsGiven()
         return collator.compare(a, b) < 0;
     });
     QCOMPARE(ColumnTexts(*m_model, 1), expected);
+    // A copy is in the order shown.
+    const ReportModel::RowsCopy copy = m_model->CopyRows();
+    QCOMPARE(copy.Row(0).at(1), expected.first());
+    QCOMPARE(copy.Row(copy.Count() - 1).at(1), expected.last());
 }
 
 void TestReportModel::sortRule_data()

@@ -342,6 +342,13 @@ void TestStatisticFrame::exportWritesADocument()
     MessageBox::PrepareAnswer(QMessageBox::Yes);
     MessageBox::PrepareAnswer(QMessageBox::Ok);
     QTest::mouseClick(button, Qt::LeftButton);
+    // Written slice by slice with the progress shown, the buttons held meanwhile.
+    QVERIFY(m_view->IsExporting());
+    QVERIFY(m_view->Progress()->isVisible());
+    QVERIFY(!button->isEnabled());
+    QTRY_VERIFY(!m_view->IsExporting());
+    QVERIFY(!m_view->Progress()->isVisible());
+    QVERIFY(button->isEnabled());
     const QList<MessageBox::Record> boxes = MessageBox::TakeRecords();
     QCOMPARE(boxes.size(), 3);
     QCOMPARE(boxes.at(1).Text, QStringLiteral("Экспортировать отобранную опись сеансов в MS Word?"));
