@@ -57,8 +57,6 @@ ClockKeeper::ClockKeeper(QObject *parent)
 ClockKeeper::~ClockKeeper()
 {
     if (Running() == this) {
-        // A clean stop leaves the readings of its last moment, the closest a restart can compare with.
-        Store();
         Running() = nullptr;
     }
 }
@@ -87,6 +85,15 @@ void ClockKeeper::StoreNow()
 {
     if (Running()) {
         Running()->Store();
+    }
+}
+
+void ClockKeeper::Finish()
+{
+    if (ClockKeeper *keeper = Running()) {
+        keeper->Store();
+        keeper->m_timer.stop();
+        Running() = nullptr;
     }
 }
 

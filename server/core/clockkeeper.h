@@ -29,6 +29,10 @@ public:
     // before the next refresh must not have it carried again at the next start.
     static void StoreNow();
 
+    // The program stops, while the main log still takes a failed store's line: the readings of its
+    // last moment are stored (the closest a restart can compare with), then no more.
+    static void Finish();
+
 private:
     void Store();
 

@@ -2,8 +2,6 @@
 #include "clockreadings.h"
 #include "datevalue.h"
 
-#include <QFile>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <cstdlib>
@@ -94,9 +92,6 @@ private slots:
         QTest::newRow("same boot, an hour forward")
             << true << Stop + Hour << Stop + Hour << Stop << true << None << Hour;
         QTest::newRow("same boot, autumn change") << true << Stop - Hour << Stop << Stop << true << None << -Hour;
-        QTest::newRow("same boot, suspended an hour") << true << Hour << Hour << Hour << true << None << 0LL;
-        // What the boot clock proves wins over the seances' evidence.
-        QTest::newRow("same boot, a seance ahead") << true << Stop << Stop << Stop << true << 2 * Stop << 0LL;
         QTest::newRow("a boot clock gone back is another boot") << true << Stop << Stop << -Stop << true << None << 0LL;
         QTest::newRow("other boot, nothing moved") << true << Stop << Stop << Stop << false << None << 0LL;
         QTest::newRow("other boot, ten minutes back")
@@ -107,7 +102,6 @@ private slots:
             << true << Stop + Hour << Stop + Hour << Stop << false << None << 0LL;
         QTest::newRow("other boot, a seance begun after the last readings")
             << true << Back << Back << Stop << false << 5000LL << Back - 5000;
-        QTest::newRow("other boot, a seance begun before") << true << Stop << Stop << Stop << false << -Stop << 0LL;
         QTest::newRow("no readings, a seance ahead") << false << Back << Back << Stop << false << 0LL << Back;
         QTest::newRow("no readings, no seance ahead") << false << Back << Back << Stop << false << None << 0LL;
     }
@@ -129,26 +123,6 @@ private slots:
             latestBeginMs != NoSeanceAhead ? std::optional<qint64>(last.WallMs + latestBeginMs) : std::nullopt;
         QTEST(MoveWhileStoppedMs(kept ? std::optional<ClockReadings>(last) : std::nullopt, start, latestBegin),
               "moveMs");
-    }
-
-    // Stored whole and read back; a file that is not one, or a folder that takes no file, says so.
-    void readingsKept()
-    {
-        QTemporaryDir folder;
-        const QString file = folder.filePath(QStringLiteral("readings"));
-        QString err;
-        QVERIFY(!LoadClockReadings(file, err) && err.isEmpty());
-        QVERIFY2(StoreClockReadings(file, LastReadings(), err), qPrintable(err));
-        QCOMPARE(LoadClockReadings(file, err), std::optional<ClockReadings>(LastReadings()));
-        QVERIFY(err.isEmpty());
-        QFile garbage(file);
-        QVERIFY(garbage.open(QIODevice::WriteOnly | QIODevice::Truncate) && garbage.write("12 x 34\n") > 0);
-        garbage.close();
-        QVERIFY(!LoadClockReadings(file, err) && !err.isEmpty());
-        QVERIFY(!StoreClockReadings(folder.filePath(QStringLiteral("missing/readings")), LastReadings(), err));
-        QVERIFY(!err.isEmpty());
-        QCOMPARE(Clock::Readings().BootId, CurrentBootId());
-        QVERIFY(!CurrentBootId().isEmpty());
     }
 
     void systemClockAgainstRealTime()

@@ -4,6 +4,7 @@
 #include "core/backgrounderror.h"
 #include "core/clientprotocol.h"
 #include "core/clientrequests.h"
+#include "core/clockkeeper.h"
 #include "core/computerlookups.h"
 #include "core/databaselink.h"
 #include "core/errorbox.h"
@@ -559,6 +560,7 @@ void MainForm::Unload()
         view.Frame->StoreLayout();
     }
     RegistrySerilize::SaveFormLayout(this, QString(), false, false);
+    ClockKeeper::Finish();
     ReleaseMainLog();
     ReleaseConnectionLogs();
     if (m_windowHooks) {

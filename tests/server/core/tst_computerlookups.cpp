@@ -353,10 +353,11 @@ void TestComputerLookups::readingsThatCannotBeStored()
         DataFolder::SetDataFolder(folder);
         ClockKeeper::StoreNow();
         QVERIFY(QFile::remove(file));
+        ClockKeeper::Finish();
     }
     QCOMPARE(MainLogText().count(QStringLiteral(" ! Показания часов не сохранены: ")), 1);
     QCOMPARE(MainLogText().count(QStringLiteral(" i Показания часов снова сохраняются; не сохранены 2 раз\r\n")), 1);
-    // Stored again as the program stops.
+    // Stored once more as the program stops.
     QVERIFY(QFile::exists(file));
 }
 

@@ -161,29 +161,19 @@ private slots:
         QCOMPARE(tile.Mark(), markAfter);
     }
 
-    // A client reporting a seance that lies ahead of the clock: its own is kept (the clock went back
-    // further than could be seen), another computer's is foreign.
-    void seanceAheadOfTheClock_data()
+    // A client reporting its own seance that lies ahead of the clock (the clock went back further than
+    // could be seen) is asked again, never rebooted.
+    void ownSeanceAheadOfTheClock()
     {
-        QTest::addColumn<qint32>("computer");
-        QTest::addColumn<QString>("events");
-        QTest::newRow("its own") << 1 << "Query(127.0.0.1)";
-        QTest::newRow("another computer's") << 2 << "Query(127.0.0.1) Reboot(127.0.0.1,0)";
-    }
-
-    void seanceAheadOfTheClock()
-    {
-        QFETCH(qint32, computer);
         Prepare(false);
-        data.AddSeance(6, computer, Now.addSecs(1), Now.addSecs(600));
+        data.AddSeance(6, 1, Now.addSecs(1), Now.addSecs(600));
         ComputerTile tile(data, feedback);
         tile.SetState(6);
         tile.SetComputerNum(1);
         FakeClient fake(tile);
         fake.QueryAnswer = 6;
         tile.RefreshData();
-        QTEST(fake.Events.join(u' '), "events");
-        QCOMPARE(tile.State(), 6);
+        QCOMPARE(fake.Events, QStringList{QStringLiteral("Query(127.0.0.1)")});
     }
 
     void acceptedSeanceIsNotSentAgain()

@@ -111,18 +111,27 @@ class TestClockMoves : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void seanceKeepsItsTimeOnTheClub();
     void moveWhileStoppedIsCarried();
+
+private:
+    qint64 m_fallBack = 0;
 };
 
-void TestClockMoves::seanceKeepsItsTimeOnTheClub()
+void TestClockMoves::initTestCase()
 {
     QVERIFY2(QFile::exists(QStringLiteral(FAKETIME_LIBRARY)),
              "libfaketime is missing: scripts/install-deps installs the package faketime");
     // The seance's times as the program reads them.
     qputenv("TZ", Zone);
-    const qint64 fallBack = NextFallBack();
-    QVERIFY(fallBack > 0);
+    m_fallBack = NextFallBack();
+    QVERIFY(m_fallBack > 0);
+}
+
+void TestClockMoves::seanceKeepsItsTimeOnTheClub()
+{
+    const qint64 fallBack = m_fallBack;
     QTemporaryDir folder;
     const QString client = TestNetwork::ClientIP(7);
     QString err;
@@ -172,11 +181,7 @@ void TestClockMoves::seanceKeepsItsTimeOnTheClub()
 // and the program carries each move at its start.
 void TestClockMoves::moveWhileStoppedIsCarried()
 {
-    QVERIFY2(QFile::exists(QStringLiteral(FAKETIME_LIBRARY)),
-             "libfaketime is missing: scripts/install-deps installs the package faketime");
-    qputenv("TZ", Zone);
-    const qint64 fallBack = NextFallBack();
-    QVERIFY(fallBack > 0);
+    const qint64 fallBack = m_fallBack;
     QTemporaryDir folder;
     const QString client = TestNetwork::ClientIP(8);
     QElapsedTimer real;
