@@ -30,8 +30,9 @@ const QDateTime Now = DateValue::Make(2026, 12, 5, 14, 3, 27);
 QStringList FirstColumn(const ReportContainer *Container)
 {
     QStringList cells;
-    for (const QStringList &row : Container->RowsInOrder()) {
-        cells << row.value(0);
+    const ExportRows rows = Container->RowsToExport();
+    for (qsizetype row = 0; row < rows.Count(); ++row) {
+        cells << rows.Row(row).value(0);
     }
     return cells;
 }
