@@ -105,17 +105,3 @@ ExportRows ReportContainer::RowsToExport() const
                 return copy->Row(Row);
             }};
 }
-
-QList<QStringList> ReportContainer::RowsInOrder() const
-{
-    QList<QStringList> rows;
-    rows.reserve(m_model->rowCount());
-    for (int row = 0; row < m_model->rowCount(); ++row) {
-        QStringList cells;
-        for (int column = 0; column < m_model->columnCount(); ++column) {
-            cells << m_model->Text(row, column);
-        }
-        rows << cells;
-    }
-    return rows;
-}

@@ -59,9 +59,8 @@ public:
     qsizetype RowCount() const;
     // The record codes of the rows shown that have a key, in the list's current order.
     QList<qint32> ListedCodes() const;
-    // Every cell of every row, in the list's current order.
-    QList<QStringList> RowsInOrder() const;
-    // The same rows copied as they are now, for an export that reads them while the list changes.
+    // Every cell of every row in the list's current order, copied as they are now: an export reads
+    // them while the list changes.
     ExportRows RowsToExport() const;
     // Keeps the list's column layout.
     void StoreLayout() const;

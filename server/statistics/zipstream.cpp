@@ -97,20 +97,26 @@ bool ZipStream::Put(QByteArrayView Bytes)
     return m_written <= Limit || Fail(QStringLiteral("архив больше 4 ГБ"));
 }
 
+void ZipStream::PutEntryFields(QByteArray &Out, const Entry &Item) const
+{
+    Put16(Out, VersionNeeded);
+    Put16(Out, Item.Flags);
+    Put16(Out, Item.Method);
+    Put16(Out, m_dosTime);
+    Put16(Out, m_dosDate);
+    Put32(Out, Item.Crc);
+    Put32(Out, quint32(Item.Packed));
+    Put32(Out, quint32(Item.Size));
+    Put16(Out, quint16(Item.Name.size()));
+    // No extra field.
+    Put16(Out, 0);
+}
+
 QByteArray ZipStream::LocalHeader(const Entry &Item) const
 {
     QByteArray header;
     Put32(header, LocalSignature);
-    Put16(header, VersionNeeded);
-    Put16(header, Item.Flags);
-    Put16(header, Item.Method);
-    Put16(header, m_dosTime);
-    Put16(header, m_dosDate);
-    Put32(header, Item.Crc);
-    Put32(header, quint32(Item.Packed));
-    Put32(header, quint32(Item.Size));
-    Put16(header, quint16(Item.Name.size()));
-    Put16(header, 0);
+    PutEntryFields(header, Item);
     return header + Item.Name;
 }
 
@@ -219,17 +225,8 @@ bool ZipStream::Finish()
     for (const Entry &item : m_entries) {
         Put32(directory, CentralSignature);
         Put16(directory, MadeOnUnix);
-        Put16(directory, VersionNeeded);
-        Put16(directory, item.Flags);
-        Put16(directory, item.Method);
-        Put16(directory, m_dosTime);
-        Put16(directory, m_dosDate);
-        Put32(directory, item.Crc);
-        Put32(directory, quint32(item.Packed));
-        Put32(directory, quint32(item.Size));
-        Put16(directory, quint16(item.Name.size()));
-        // No extra field, no comment, disk 0, no attributes.
-        Put16(directory, 0);
+        PutEntryFields(directory, item);
+        // No comment, disk 0, no attributes.
         Put16(directory, 0);
         Put16(directory, 0);
         Put16(directory, 0);

@@ -50,6 +50,9 @@ private:
     bool Put(QByteArrayView Bytes);
     bool Fail(const QString &Reason);
     bool Deflate(QByteArrayView Data, bool Last);
+    // The fields a local header and the directory's record share, from the version needed to the
+    // extra field's length.
+    void PutEntryFields(QByteArray &Out, const Entry &Item) const;
     QByteArray LocalHeader(const Entry &Item) const;
 
     QIODevice *m_device;

@@ -90,6 +90,8 @@ private slots:
     void layouts_data();
     void layouts();
     void documentFile();
+    void textKeptAsTyped_data();
+    void textKeptAsTyped();
     void failedWriteLeavesNoFile_data();
     void failedWriteLeavesNoFile();
 };
@@ -286,7 +288,11 @@ void TestReportExport::documentFile()
     path = Export(content, folder.path(), moment);
     QCOMPARE(QFileInfo(path).fileName(), QStringLiteral("Сеансы 2026-12-05 14-03-27 (2).odt"));
 
-    // The archive as any zip reader takes it: every row under the header row.
+    // The archive as any zip reader takes it, its checksums right: every row under the header row.
+    QProcess check;
+    check.start(QStringLiteral("unzip"), {QStringLiteral("-tq"), path});
+    QVERIFY(check.waitForFinished());
+    QCOMPARE(check.exitCode(), 0);
     QProcess unzip;
     unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), path, QStringLiteral("content.xml")});
     QVERIFY(unzip.waitForFinished());
@@ -323,6 +329,40 @@ void TestReportExport::documentFile()
     QVERIFY(read.contains(DateTimeText(0)));
     QVERIFY(read.contains(DateTimeText(Rows - 1)));
     QVERIFY(read.contains(QStringLiteral("Итого: 1\u00A0234,00 руб. ") + OneThousandWords));
+}
+
+void TestReportExport::textKeptAsTyped_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("markup");
+    // A reader folds spaces, so runs of them are counted; markup and control characters are escaped.
+    QTest::newRow("two spaces") << QStringLiteral("a  b") << QStringLiteral("a <text:s text:c=\"1\"/>b");
+    QTest::newRow("leading and trailing")
+        << QStringLiteral(" a   ") << QStringLiteral("<text:s text:c=\"1\"/>a <text:s text:c=\"2\"/>");
+    QTest::newRow("tab and line") << QStringLiteral("a\tb\nc") << QStringLiteral("a<text:tab/>b<text:line-break/>c");
+    QTest::newRow("markup") << QStringLiteral("<a href=\"x\">&") << QStringLiteral("&lt;a href=\"x\"&gt;&amp;");
+    QTest::newRow("control character") << QStringLiteral("a\u0007b") << QStringLiteral("a\uFFFDb");
+}
+
+void TestReportExport::textKeptAsTyped()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, markup);
+    QTemporaryDir folder;
+    const QString path = QDir(folder.path()).filePath(QStringLiteral("text.odt"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    OdtWriter writer(&file, DateValue::Make(2026, 12, 5));
+    writer.FileNew();
+    writer.Insert(text);
+    QString err;
+    QVERIFY2(writer.Close(err), qPrintable(err));
+    file.close();
+    QProcess unzip;
+    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), path, QStringLiteral("content.xml")});
+    QVERIFY(unzip.waitForFinished());
+    const QString content = QString::fromUtf8(unzip.readAllStandardOutput());
+    QVERIFY2(content.contains(QStringLiteral("\">") + markup + QStringLiteral("</text:p>")), qPrintable(content));
 }
 
 void TestReportExport::failedWriteLeavesNoFile_data()

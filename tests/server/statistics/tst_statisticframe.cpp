@@ -15,6 +15,7 @@
 
 #include <QDir>
 #include <QLabel>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -29,8 +30,9 @@ const QDateTime Now = DateValue::Make(2026, 12, 5, 14, 3, 27);
 QStringList FirstColumn(const ReportContainer *Container)
 {
     QStringList cells;
-    for (const QStringList &row : Container->RowsInOrder()) {
-        cells << row.value(0);
+    const ExportRows rows = Container->RowsToExport();
+    for (qsizetype row = 0; row < rows.Count(); ++row) {
+        cells << rows.Row(row).value(0);
     }
     return cells;
 }
@@ -346,9 +348,12 @@ void TestStatisticFrame::exportWritesADocument()
     QVERIFY(m_view->IsExporting());
     QVERIFY(m_view->Progress()->isVisible());
     QVERIFY(!button->isEnabled());
-    QTRY_VERIFY(!m_view->IsExporting());
+    // Another day applied meanwhile empties and loads the list again: the export keeps its rows.
+    emit m_view->FilterBar()->FilterApplied(ReportData::Days(6, 6));
+    QTRY_VERIFY(!m_view->IsExporting() && !m_view->IsLoading());
     QVERIFY(!m_view->Progress()->isVisible());
     QVERIFY(button->isEnabled());
+    QCOMPARE(m_view->Container(ReportKind::Seances)->RowCount(), 0);
     const QList<MessageBox::Record> boxes = MessageBox::TakeRecords();
     QCOMPARE(boxes.size(), 3);
     QCOMPARE(boxes.at(1).Text, QStringLiteral("Экспортировать отобранную опись сеансов в MS Word?"));
@@ -357,6 +362,14 @@ void TestStatisticFrame::exportWritesADocument()
     QVERIFY(QFileInfo(path).size() > 0);
     // Nothing could open it: the operator is told where it is.
     QCOMPARE(boxes.at(2).Text, QStringLiteral("Документ сохранён в файле '") + path + QStringLiteral("'."));
+    QProcess unzip;
+    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), path, QStringLiteral("content.xml")});
+    QVERIFY(unzip.waitForFinished());
+    const QString content = QString::fromUtf8(unzip.readAllStandardOutput());
+    QVERIFY(content.contains(QStringLiteral("Сеансы за 05/12/2026")));
+    // The header row and the day's two seances.
+    QCOMPARE(content.count(QStringLiteral("<table:table-row>")), 3);
+    Apply(ReportData::Days(5, 5));
 
     // The kopecks of the services reach their footer, whose totals the export writes.
     m_data->Sell(m_data->AddServiceType(QStringLiteral("Вода"), Currency::FromUnits(5000)), 4691, Now, QString());
