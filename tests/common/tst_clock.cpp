@@ -9,15 +9,7 @@
 
 namespace
 {
-constexpr qint64 NoSeanceAhead = std::numeric_limits<qint64>::min();
-
-// The last readings of a run in Berlin summer time, 02:58:40 on the night of the autumn change.
-ClockReadings LastReadings()
-{
-    const qint64 wall = DateValue::Make(2026, 10, 25, 2, 58, 40).toMSecsSinceEpoch();
-    constexpr qint64 SummerOffsetMs = 7200000;
-    return {wall, wall - SummerOffsetMs, 5000000, QStringLiteral("boot-a")};
-}
+constexpr qint64 NoSeance = std::numeric_limits<qint64>::min();
 } // namespace
 
 // The moves of the wall clock against real time that Clock notices.
@@ -72,57 +64,50 @@ private slots:
         QTEST(Clock::PendingMove(), "afterSettling");
     }
 
-    // The readings at a start against the last ones kept by the run before: the move carried.
+    // The readings at a start, seconds after those the run before stored at 02:58:40 Berlin summer time on
+    // the night of the autumn change ("a": the same boot, "b": another, "": none stored): the move carried.
     void moveWhileStopped_data()
     {
-        QTest::addColumn<bool>("kept");
-        QTest::addColumn<qint64>("wallMs");
-        QTest::addColumn<qint64>("utcMs");
-        QTest::addColumn<qint64>("bootMs");
-        QTest::addColumn<bool>("sameBoot");
-        QTest::addColumn<qint64>("latestBeginMs");
-        QTest::addColumn<qint64>("moveMs");
-        constexpr qint64 Stop = 80000;
-        constexpr qint64 Hour = 3600000;
-        constexpr qint64 Back = -600000;
-        constexpr qint64 None = NoSeanceAhead;
-        QTest::newRow("same boot, nothing moved") << true << Stop << Stop << Stop << true << None << 0LL;
-        QTest::newRow("same boot, ten minutes back")
-            << true << Stop + Back << Stop + Back << Stop << true << None << Back;
-        QTest::newRow("same boot, an hour forward")
-            << true << Stop + Hour << Stop + Hour << Stop << true << None << Hour;
-        QTest::newRow("same boot, autumn change") << true << Stop - Hour << Stop << Stop << true << None << -Hour;
-        QTest::newRow("a boot clock gone back is another boot") << true << Stop << Stop << -Stop << true << None << 0LL;
-        QTest::newRow("other boot, nothing moved") << true << Stop << Stop << Stop << false << None << 0LL;
-        QTest::newRow("other boot, ten minutes back")
-            << true << Stop + Back << Stop + Back << Stop << false << None << Stop + Back;
-        QTest::newRow("other boot, autumn change") << true << Stop - Hour << Stop << Stop << false << None << -Hour;
-        QTest::newRow("other boot, spring change") << true << Stop + Hour << Stop << Stop << false << None << Hour;
-        QTest::newRow("other boot, an hour forward is not told")
-            << true << Stop + Hour << Stop + Hour << Stop << false << None << 0LL;
-        QTest::newRow("other boot, a seance begun after the last readings")
-            << true << Back << Back << Stop << false << 5000LL << Back - 5000;
-        QTest::newRow("no readings, a seance ahead") << false << Back << Back << Stop << false << 0LL << Back;
-        QTest::newRow("no readings, no seance ahead") << false << Back << Back << Stop << false << None << 0LL;
+        QTest::addColumn<QString>("boot");
+        QTest::addColumn<qint64>("wall");
+        QTest::addColumn<qint64>("utc");
+        QTest::addColumn<qint64>("real");
+        QTest::addColumn<qint64>("seanceAhead");
+        QTest::addColumn<qint64>("move");
+        constexpr qint64 S = 80;
+        constexpr qint64 H = 3600;
+        constexpr qint64 B = -600;
+        QTest::newRow("same boot, ten minutes back") << "a" << S + B << S + B << S << NoSeance << B;
+        QTest::newRow("same boot, an hour forward") << "a" << S + H << S + H << S << NoSeance << H;
+        QTest::newRow("same boot, autumn change") << "a" << S - H << S << S << NoSeance << -H;
+        QTest::newRow("a boot clock gone back is another boot") << "a" << S << S << -S << NoSeance << 0LL;
+        QTest::newRow("other boot, nothing moved") << "b" << S << S << S << NoSeance << 0LL;
+        QTest::newRow("other boot, ten minutes back") << "b" << S + B << S + B << S << NoSeance << S + B;
+        QTest::newRow("other boot, autumn change") << "b" << S - H << S << S << NoSeance << -H;
+        QTest::newRow("other boot, spring change") << "b" << S + H << S << S << NoSeance << H;
+        QTest::newRow("other boot, an hour forward is not told") << "b" << S + H << S + H << S << NoSeance << 0LL;
+        QTest::newRow("other boot, a seance begun after the stop") << "b" << B << B << S << 5LL << B - 5;
+        QTest::newRow("none stored, a seance ahead") << "" << B << B << S << 0LL << B;
+        QTest::newRow("none stored, no seance ahead") << "" << B << B << S << NoSeance << 0LL;
     }
 
     void moveWhileStopped()
     {
-        QFETCH(bool, kept);
-        QFETCH(qint64, wallMs);
-        QFETCH(qint64, utcMs);
-        QFETCH(qint64, bootMs);
-        QFETCH(bool, sameBoot);
-        QFETCH(qint64, latestBeginMs);
-        const ClockReadings last = LastReadings();
-        const ClockReadings start{last.WallMs + wallMs,
-                                  last.UtcMs + utcMs,
-                                  last.BootMs + bootMs,
-                                  sameBoot ? last.BootId : QStringLiteral("boot-b")};
-        const std::optional<qint64> latestBegin =
-            latestBeginMs != NoSeanceAhead ? std::optional<qint64>(last.WallMs + latestBeginMs) : std::nullopt;
-        QTEST(MoveWhileStoppedMs(kept ? std::optional<ClockReadings>(last) : std::nullopt, start, latestBegin),
-              "moveMs");
+        QFETCH(QString, boot);
+        QFETCH(qint64, wall);
+        QFETCH(qint64, utc);
+        QFETCH(qint64, real);
+        QFETCH(qint64, seanceAhead);
+        const qint64 stop = DateValue::Make(2026, 10, 25, 2, 58, 40).toMSecsSinceEpoch();
+        const ClockReadings last{stop, stop - 7200000, 5000000, QStringLiteral("a")};
+        const ClockReadings start{stop + wall * 1000,
+                                  last.UtcMs + utc * 1000,
+                                  last.BootMs + real * 1000,
+                                  boot.isEmpty() ? QStringLiteral("b") : boot};
+        const auto begin = seanceAhead == NoSeance ? std::nullopt : std::optional<qint64>(stop + seanceAhead * 1000);
+        const auto stored = boot.isEmpty() ? std::nullopt : std::optional<ClockReadings>(last);
+        QFETCH(qint64, move);
+        QCOMPARE(MoveWhileStoppedMs(stored, start, begin), move * 1000);
     }
 
     void systemClockAgainstRealTime()

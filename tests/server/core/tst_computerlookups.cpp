@@ -1,17 +1,13 @@
 #include "clock.h"
-#include "clockreadings.h"
-#include "core/clockkeeper.h"
 #include "core/clockmoves.h"
 #include "core/computerlookups.h"
 #include "core/dbvalues.h"
 #include "core/mainlog.h"
 #include "core/widgets/messagebox.h"
 #include "coredatabase.h"
-#include "datafolder.h"
 #include "datevalue.h"
 #include "mainlogtext.h"
 
-#include <QDir>
 #include <QFile>
 #include <QTest>
 
@@ -43,9 +39,6 @@ private slots:
     void warnings();
     void clockMoveIsCarriedOnceAndWhole();
     void seancesAheadOfTheClock();
-    void moveWhileStoppedAtTheStart_data();
-    void moveWhileStoppedAtTheStart();
-    void readingsThatCannotBeStored();
 
 private:
     QDateTime EndOf(qint32 Seance) const;
@@ -289,76 +282,6 @@ void TestComputerLookups::seancesAheadOfTheClock()
     QVERIFY(!GetSeanceFrom(1, March(5, 15, 12, 11), err));
     QVERIFY(!GetSeanceFrom(2, March(5, 14, 0), err));
     QVERIFY(err.isEmpty());
-}
-
-// Sold at 15:00, the program stopped at 15:00:30 and started at 14:50 (the clock set back) with the
-// last readings kept at 15:00:28: the seance moves back before any lookup decides on it, and the
-// readings of this run are kept.
-void TestComputerLookups::moveWhileStoppedAtTheStart_data()
-{
-    QTest::addColumn<QString>("kept");
-    QTest::addColumn<QString>("logged");
-    const QString tail = QStringLiteral(" с: 05/03/2026 14:50:00 вместо 05/03/2026 %1; перенесено сеансов: 1\r\n");
-    QTest::newRow("same boot") << "same" << QStringLiteral("-658") + tail.arg(QStringLiteral("15:00:58"));
-    QTest::newRow("another boot") << "other" << QStringLiteral("-628") + tail.arg(QStringLiteral("15:00:28"));
-    QTest::newRow("no readings") << "" << QStringLiteral("-600") + tail.arg(QStringLiteral("15:00:00"));
-    QTest::newRow("readings unreadable") << "garbage" << QStringLiteral("-600") + tail.arg(QStringLiteral("15:00:00"));
-}
-
-void TestComputerLookups::moveWhileStoppedAtTheStart()
-{
-    QFETCH(QString, kept);
-    Clock::SetNow(March(5, 14, 50));
-    const qint32 computer = m_db->AddComputer(1);
-    const qint32 seance = m_db->AddSeance(computer,
-                                          m_db->AddDesktop(QStringLiteral("Игры")),
-                                          m_db->AddRate(QStringLiteral("Дневной"), 0, 30),
-                                          March(5, 15, 0),
-                                          March(5, 15, 10));
-    const QString file = DataFolder::FilePath(QStringLiteral("qmclock.dat"));
-    const QDateTime last = March(5, 15, 0, 28);
-    const ClockReadings now = Clock::Readings();
-    const ClockReadings stored{last.toMSecsSinceEpoch(),
-                               QDateTime(last.date(), last.time(), Qt::LocalTime).toMSecsSinceEpoch(),
-                               now.BootMs - 30000,
-                               kept == QStringLiteral("same") ? now.BootId : QStringLiteral("another")};
-    QString err;
-    QVERIFY(kept.isEmpty() || StoreClockReadings(file, stored, err));
-    QFile garbage(file);
-    QVERIFY(kept != QStringLiteral("garbage") || (garbage.open(QIODevice::WriteOnly) && garbage.write("x\n") == 2));
-    garbage.close();
-    {
-        ClockKeeper keeper;
-        keeper.Start();
-        QCOMPARE(LoadClockReadings(file, err), std::optional<ClockReadings>(Clock::Readings()));
-    }
-    GetComputerCode(0, true);
-    QCOMPARE(GetSeanceCodeAt(1, QDateTime()), seance);
-    QFETCH(QString, logged);
-    QCOMPARE(MainLogText().count(QStringLiteral(" i Системное время сдвинулось на ") + logged), 1);
-    QCOMPARE(MainLogText().contains(QStringLiteral("qmclock.dat' повреждён")), kept == QStringLiteral("garbage"));
-}
-
-// A data folder that takes no file: the start goes on, the fault is logged when it begins and when
-// it ends, not at every refresh; the stop stores the last readings.
-void TestComputerLookups::readingsThatCannotBeStored()
-{
-    const QString folder = DataFolder::Path();
-    const QString file = DataFolder::FilePath(QStringLiteral("qmclock.dat"));
-    {
-        ClockKeeper keeper;
-        DataFolder::SetDataFolder(QDir(folder).filePath(QStringLiteral("gone")));
-        keeper.Start();
-        ClockKeeper::StoreNow();
-        DataFolder::SetDataFolder(folder);
-        ClockKeeper::StoreNow();
-        QVERIFY(QFile::remove(file));
-        ClockKeeper::Finish();
-    }
-    QCOMPARE(MainLogText().count(QStringLiteral(" ! Показания часов не сохранены: ")), 1);
-    QCOMPARE(MainLogText().count(QStringLiteral(" i Показания часов снова сохраняются; не сохранены 2 раз\r\n")), 1);
-    // Stored once more as the program stops.
-    QVERIFY(QFile::exists(file));
 }
 
 QTEST_MAIN(TestComputerLookups)

@@ -133,6 +133,8 @@ private slots:
         QTest::newRow("same seance, mark 1 refused") << 5 << true << 1 << R << 0 << "Begin(5,0)" << 5 << 1;
         QTest::newRow("same seance, mark 2 refused") << 5 << true << 2 << R << 0 << "Begin(5,1)" << 5 << 2;
         QTest::newRow("same seance, mark 1 no answer") << 5 << true << 1 << S << 0 << "Begin(5,0)" << -3 << 1;
+        // The client's own seance lies ahead: the clock went back further than could be seen.
+        QTest::newRow("own seance ahead of the clock") << 6 << false << 0 << A << 6 << "Query(127.0.0.1)" << 6 << 0;
     }
 
     void refreshDecision()
@@ -147,6 +149,8 @@ private slots:
         QFETCH(qint32, markAfter);
 
         Prepare(serverSeance);
+        // Seance 6 of computer 1 begins a moment ahead of the clock.
+        data.AddSeance(6, 1, Now.addSecs(1), Now.addSecs(600));
         ComputerTile tile(data, feedback);
         tile.SetState(client);
         tile.SetComputerNum(1);
@@ -159,21 +163,6 @@ private slots:
         QCOMPARE(fake.Events.join(u' '), events);
         QCOMPARE(tile.State(), state);
         QCOMPARE(tile.Mark(), markAfter);
-    }
-
-    // A client reporting its own seance that lies ahead of the clock (the clock went back further than
-    // could be seen) is asked again, never rebooted.
-    void ownSeanceAheadOfTheClock()
-    {
-        Prepare(false);
-        data.AddSeance(6, 1, Now.addSecs(1), Now.addSecs(600));
-        ComputerTile tile(data, feedback);
-        tile.SetState(6);
-        tile.SetComputerNum(1);
-        FakeClient fake(tile);
-        fake.QueryAnswer = 6;
-        tile.RefreshData();
-        QCOMPARE(fake.Events, QStringList{QStringLiteral("Query(127.0.0.1)")});
     }
 
     void acceptedSeanceIsNotSentAgain()

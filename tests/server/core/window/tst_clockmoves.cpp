@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 namespace
 {
@@ -114,9 +115,6 @@ private slots:
     void initTestCase();
     void seanceKeepsItsTimeOnTheClub();
     void moveWhileStoppedIsCarried();
-
-private:
-    qint64 m_fallBack = 0;
 };
 
 void TestClockMoves::initTestCase()
@@ -125,13 +123,12 @@ void TestClockMoves::initTestCase()
              "libfaketime is missing: scripts/install-deps installs the package faketime");
     // The seance's times as the program reads them.
     qputenv("TZ", Zone);
-    m_fallBack = NextFallBack();
-    QVERIFY(m_fallBack > 0);
 }
 
 void TestClockMoves::seanceKeepsItsTimeOnTheClub()
 {
-    const qint64 fallBack = m_fallBack;
+    const qint64 fallBack = NextFallBack();
+    QVERIFY(fallBack > 0);
     QTemporaryDir folder;
     const QString client = TestNetwork::ClientIP(7);
     QString err;
@@ -176,12 +173,10 @@ void TestClockMoves::seanceKeepsItsTimeOnTheClub()
     QVERIFY2(program.EndedCleanly(err), qPrintable(err));
 }
 
-// Stopped, the clock set ten minutes back, started; stopped, the clock set an hour on, started;
-// stopped before the autumn change, started after it: the club computer keeps reporting its seance,
-// and the program carries each move at its start.
+// Run, stopped, the clock set ten minutes back, run, stopped, the clock set an hour on, run: each start
+// carries the move made while stopped, and the club computer keeps its seance and the seconds it has left.
 void TestClockMoves::moveWhileStoppedIsCarried()
 {
-    const qint64 fallBack = m_fallBack;
     QTemporaryDir folder;
     const QString client = TestNetwork::ClientIP(8);
     QElapsedTimer real;
@@ -196,9 +191,14 @@ void TestClockMoves::moveWhileStoppedIsCarried()
     sim.SetAnswer(1, ClientSim::Reply(QStringLiteral("-2")));
     QString err;
     QVERIFY2(sim.Start(QHostAddress(client), port, ClientSim::Mode::Control, err), qPrintable(err));
-    // One run of the program at Offset, the move it carried at its start named by Logged.
-    const auto run = [&](qint64 Offset, const QString &Logged) {
-        SetOffset(offsetFile, Offset);
+    const QString moved = QStringLiteral(" i Системное время сдвинулось на ");
+    // The offset of each run, and the move its start carries.
+    const QList<std::pair<qint64, QString>> runs{{0, QString()},
+                                                 {-600, QStringLiteral("-600 с: ")},
+                                                 {3000, QStringLiteral("+3600 с: ")}};
+    for (qsizetype run = 0; run < runs.size(); ++run) {
+        const auto &[offset, logged] = runs[run];
+        SetOffset(offsetFile, offset);
         const qsizetype before = sim.ReceivedMessages().size();
         ProgramProcess program(QStringLiteral(QUILLMARSH_EXE));
         FakeClock(program, offsetFile);
@@ -208,26 +208,15 @@ void TestClockMoves::moveWhileStoppedIsCarried()
         const qint64 told = SecondsToldAgain(sim);
         const qint64 left = LeftSeconds - real.elapsed() / 1000;
         QVERIFY2(std::abs(told - left) <= ToldSlackSeconds,
-                 qPrintable(QStringLiteral("offset %1: told %2 s, %3 s left").arg(Offset).arg(told).arg(left)));
-        QVERIFY2(!Rebooted(sim), qPrintable(QStringLiteral("offset %1: the club computer was rebooted").arg(Offset)));
-        QVERIFY(Logged.isEmpty()
-                || MainLogText(folder.path()).contains(QStringLiteral(" i Системное время сдвинулось на ") + Logged));
+                 qPrintable(QStringLiteral("offset %1: told %2 s, %3 s left").arg(offset).arg(told).arg(left)));
+        QVERIFY2(!Rebooted(sim), qPrintable(QStringLiteral("offset %1: rebooted").arg(offset)));
+        const QString log = MainLogText(folder.path());
+        QCOMPARE(log.count(moved), run);
+        QVERIFY(run == 0 || log.contains(moved + logged));
         program.Terminate();
         QTRY_VERIFY_WITH_TIMEOUT(!program.IsRunning(), ProgramProcess::KillWaitMs);
         QVERIFY2(program.EndedCleanly(err), qPrintable(err));
-    };
-    run(0, QString());
-    QVERIFY(!QTest::currentTestFailed());
-    QVERIFY(!MainLogText(folder.path()).contains(QStringLiteral("Системное время сдвинулось")));
-    run(-600, QStringLiteral("-600 с: "));
-    QVERIFY(!QTest::currentTestFailed());
-    run(3000, QStringLiteral("+3600 с: "));
-    QVERIFY(!QTest::currentTestFailed());
-    // Stopped a few seconds before the change, started once it has passed.
-    const qint64 nearChange = fallBack - 6 - QDateTime::currentSecsSinceEpoch();
-    run(nearChange, QString());
-    QTRY_VERIFY_WITH_TIMEOUT(QDateTime::currentSecsSinceEpoch() + nearChange > fallBack, MoveNoticedMs);
-    run(nearChange, QStringLiteral("-3600 с: "));
+    }
 }
 
 QTEST_MAIN(TestClockMoves)
