@@ -120,6 +120,8 @@ private slots:
     void trafficWaitsThroughAFault_data();
     void trafficWaitsThroughAFault();
     void trafficNeverJoinsAnotherTransaction();
+    void oneRefusedRowHoldsNoOther_data();
+    void oneRefusedRowHoldsNoOther();
     void trafficLimit();
     void responseChunks();
     void proxyFollowsTheSettings();
@@ -303,6 +305,48 @@ void TestClientRequests::trafficWaitsThroughAFault()
                     : QStringLiteral("! Не записаны в базу данных 5 строк трафика (с 05/03/2026 14:00:00 по "
                                      "05/03/2026 14:00:00)"));
     QVERIFY(MessageBox::TakeRecords().isEmpty());
+}
+
+void TestClientRequests::oneRefusedRowHoldsNoOther_data()
+{
+    QTest::addColumn<int>("refused"); // which row of the turn the database refuses on its own
+    QTest::newRow("first") << 0;
+    QTest::newRow("middle") << 1;
+    QTest::newRow("last") << 2;
+}
+
+// One row of a turn is refused for a reason of its own: the others are written, and it is given up
+// with its line and its box.
+void TestClientRequests::oneRefusedRowHoldsNoOther()
+{
+    QFETCH(int, refused);
+    m_states->Budget[4] = 100000;
+    const QString url = QStringLiteral("http://example.org/refused");
+    QVERIFY(m_db->AddRefusal(QStringLiteral("Traffic"),
+                             QStringLiteral("INSERT"),
+                             QStringLiteral("NEW.URL = '%1'").arg(url)));
+    for (int row = 0; row < 3; ++row) {
+        bool cancel = false;
+        m_requests->RequestedURL(QStringLiteral("192.168.0.4"),
+                                 row == refused ? url : QStringLiteral("http://example.org/%1").arg(row),
+                                 300,
+                                 cancel);
+    }
+    MessageBox::PrepareAnswer(QMessageBox::Ok);
+    QTRY_COMPARE(m_requests->WaitingTraffic(), 0);
+    QCOMPARE(TrafficCount(), 2);
+    QTRY_VERIFY(!BackgroundErrorShown());
+    const QStringList dropped = MainLogEntries().filter(
+        QStringLiteral("! Не записана в базу данных строка трафика компьютера №4 (05/03/2026 14:00:00, ") + url
+        + QStringLiteral("): "));
+    QCOMPARE(dropped.size(), 1);
+    QVERIFY2(dropped.first().contains(QStringLiteral("refused")), qPrintable(dropped.first()));
+    const auto boxes = MessageBox::TakeRecords();
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY2(boxes.first().Text.startsWith(QStringLiteral("При логировании трафика компьютера №4 произошла ошибка: ")),
+             qPrintable(boxes.first().Text));
+    m_requests->FlushTraffic();
+    QVERIFY(MainLogEntries().filter(QStringLiteral("Не записаны в базу данных")).isEmpty());
 }
 
 // A turn that finds another's transaction open waits for a later one: the records are never a part
