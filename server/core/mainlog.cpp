@@ -8,6 +8,8 @@
 
 #include <QSet>
 
+#include <cstdio>
+
 namespace
 {
 // The logs outlive static destruction on purpose: they are released by the program's unload, and a
@@ -79,6 +81,13 @@ bool WriteMainLog(const QString &Text, bool IsError)
 {
     MainLog().Log(Text, IsError ? Logger::KindError : Logger::KindInformation);
     return MainLog().LastError().isEmpty();
+}
+
+void LogLoss(const QString &Text)
+{
+    if (!WriteMainLog(Text, true)) {
+        std::fprintf(stderr, "%s\n", Text.toUtf8().constData());
+    }
 }
 
 bool InitMainLog()

@@ -18,6 +18,7 @@
 #include <QTest>
 
 #include <optional>
+#include <unistd.h>
 
 // The computers view as the proxy's handlers see it: a permission and a traffic budget per computer.
 class TrafficStates : public ComputerStates
@@ -122,6 +123,7 @@ private slots:
     void trafficNeverJoinsAnotherTransaction();
     void oneRefusedRowHoldsNoOther_data();
     void oneRefusedRowHoldsNoOther();
+    void rowsLeftAtTheEndSaidOnStandardError();
     void trafficLimit();
     void responseChunks();
     void proxyFollowsTheSettings();
@@ -347,6 +349,39 @@ void TestClientRequests::oneRefusedRowHoldsNoOther()
              qPrintable(boxes.first().Text));
     m_requests->FlushTraffic();
     QVERIFY(MainLogEntries().filter(QStringLiteral("Не записаны в базу данных")).isEmpty());
+}
+
+// The disk stays full (or read-only) to the end: the main log cannot take the closing line, so the
+// standard error names the rows that waited.
+void TestClientRequests::rowsLeftAtTheEndSaidOnStandardError()
+{
+    m_states->Budget[4] = 100000;
+    // A server has a disk of its own: its inserts are refused.
+    if (TestDatabase::IsOdbc()) {
+        QVERIFY(m_db->AddRefusal(QStringLiteral("Traffic"), QStringLiteral("INSERT"), QStringLiteral("1 = 1")));
+    }
+    int pipe[2];
+    QCOMPARE(::pipe(pipe), 0);
+    const int standardError = ::dup(STDERR_FILENO);
+    {
+        const FileSizeLimit full(0);
+        RequestPages(3);
+        QTRY_VERIFY(!MainLog().LastError().isEmpty());
+        std::fflush(stderr);
+        ::dup2(pipe[1], STDERR_FILENO);
+        m_requests->FlushTraffic();
+        std::fflush(stderr);
+        ::dup2(standardError, STDERR_FILENO);
+    }
+    ::close(standardError);
+    ::close(pipe[1]);
+    QByteArray said(4096, '\0');
+    said.resize(qMax<qsizetype>(0, ::read(pipe[0], said.data(), said.size())));
+    ::close(pipe[0]);
+    QCOMPARE(QString::fromUtf8(said),
+             QStringLiteral("Не записаны в базу данных 3 строк трафика (с 05/03/2026 14:00:00 по 05/03/2026 "
+                            "14:00:00)\n"));
+    QCOMPARE(m_requests->WaitingTraffic(), 0);
 }
 
 // A turn that finds another's transaction open waits for a later one: the records are never a part
