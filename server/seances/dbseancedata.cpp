@@ -258,3 +258,8 @@ std::optional<QString> DbSeanceData::ShortcutCaption(qint32 Code)
     }
     return TextValue(*record, QStringLiteral("Caption"));
 }
+
+bool DbSeanceData::DatabaseAway()
+{
+    return Rollstrake::Root::IsConnectionLost();
+}
