@@ -96,9 +96,10 @@ bool InitMainLog()
     if (MainLog().Init(DataFolder::FilePath(name))) {
         return true;
     }
-    ShowBox(BoxIcon::Critical,
-            QStringLiteral("Ошибка!"),
-            QStringLiteral("Невозможно создать файл лога '") + name + QStringLiteral("'!"));
+    // The log cannot take its own failure: said where it can be read without one.
+    const QString text = QStringLiteral("Невозможно создать файл лога '") + name + QStringLiteral("'!");
+    std::fprintf(stderr, "%s\n", text.toUtf8().constData());
+    ShowBox(BoxIcon::Critical, QStringLiteral("Ошибка!"), text);
     return false;
 }
 
