@@ -35,10 +35,7 @@ bool DatabaseLink::ForOperator()
     if (Rollstrake::Root::Reconnect(true, err)) {
         return true;
     }
-    // Logged too, on one line: the box may be answered by no one.
-    const QString text = AwayText(err);
-    MainLog().Log(text.simplified(), Logger::KindError);
-    ShowError(text);
+    ShowError(AwayText(err));
     return false;
 }
 

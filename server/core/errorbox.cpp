@@ -27,5 +27,9 @@ void ShowBox(BoxIcon Icon, const QString &Title, const QString &Text)
 
 void ShowError(const QString &Text)
 {
-    ShowBox(BoxIcon::Critical, QStringLiteral("Внимание!"), Text);
+    // Logged too, on one line: the box may be answered by no one.
+    MainLog().Log(Text.simplified(), Logger::KindError);
+    if (CurrentPresenter()) {
+        CurrentPresenter()(BoxIcon::Critical, QStringLiteral("Внимание!"), Text);
+    }
 }

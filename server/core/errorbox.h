@@ -21,5 +21,6 @@ void SetBoxPresenter(BoxPresenter Presenter);
 // A modal box with one OK button.
 void ShowBox(BoxIcon Icon, const QString &Title, const QString &Text);
 
-// The modal error box: Text, a critical icon, one OK button, the title "Внимание!".
+// The modal error box: Text, a critical icon, one OK button, the title "Внимание!". The text is
+// logged as an error line too: callers do not log it themselves.
 void ShowError(const QString &Text);

@@ -8,6 +8,8 @@
 
 #include <QSet>
 
+#include <cstdio>
+
 namespace
 {
 // The logs outlive static destruction on purpose: they are released by the program's unload, and a
@@ -81,15 +83,23 @@ bool WriteMainLog(const QString &Text, bool IsError)
     return MainLog().LastError().isEmpty();
 }
 
+void LogLoss(const QString &Text)
+{
+    if (!WriteMainLog(Text, true)) {
+        std::fprintf(stderr, "%s\n", Text.toUtf8().constData());
+    }
+}
+
 bool InitMainLog()
 {
     const QString name = QStringLiteral("qmmain.log");
     if (MainLog().Init(DataFolder::FilePath(name))) {
         return true;
     }
-    ShowBox(BoxIcon::Critical,
-            QStringLiteral("Ошибка!"),
-            QStringLiteral("Невозможно создать файл лога '") + name + QStringLiteral("'!"));
+    // The log cannot take its own failure: said where it can be read without one.
+    const QString text = QStringLiteral("Невозможно создать файл лога '") + name + QStringLiteral("'!");
+    std::fprintf(stderr, "%s\n", text.toUtf8().constData());
+    ShowBox(BoxIcon::Critical, QStringLiteral("Ошибка!"), text);
     return false;
 }
 

@@ -21,6 +21,10 @@ Logger &MainLog();
 // Writes one line to the main log, an error or information; true once it is written.
 bool WriteMainLog(const QString &Text, bool IsError);
 
+// An error line about figures given up: to the main log, or to the standard error when the log
+// cannot take it, so that whatever was lost is said somewhere.
+void LogLoss(const QString &Text);
+
 // Binds the main log to "qmmain.log" in the data folder. On failure shows the critical box
 // "Невозможно создать файл лога 'qmmain.log'!" titled "Ошибка!" and returns false.
 bool InitMainLog();

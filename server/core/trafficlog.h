@@ -14,9 +14,9 @@
 // are written together as it ends, in a transaction of their own and never inside another's: a turn
 // that finds a transaction open waits for a later one. A batch the database does not take (a lock it
 // cannot get in time, the database away, a disk full or read-only) is kept and tried again; a record
-// refused on its own (its computer deleted meanwhile) is dropped with its error line and takes no
-// other with it. A fault is logged once as it starts and once as writes succeed again, with how many
-// records waited.
+// refused on its own (its computer deleted meanwhile, or refused while the records beside it are
+// written) takes no other with it and is dropped with its error line. A fault is logged once as it
+// starts and once as writes succeed again, with how many records waited.
 class TrafficLog final : public QObject
 {
     Q_OBJECT
@@ -27,6 +27,8 @@ public:
     // Records written in one transaction at most: a turn stays short when many have waited (on a
     // server some 120 ms for these, each record reading its computer and inserting itself).
     static constexpr qsizetype BatchRecords = 200;
+    // Times a record may be refused while others are written before it is given up.
+    static constexpr quint8 MostRefusals = 3;
 
     explicit TrafficLog(QObject *Parent = nullptr);
     ~TrafficLog() override;
@@ -48,6 +50,12 @@ private:
         QDateTime AccessTime;
         // Kept as UTF-8: a day of waiting records takes half the memory.
         QByteArray URL;
+        // Its own tries that failed, whatever the reason: the order of the next ones.
+        quint8 Failures = 0;
+        // Its own tries refused while the database took others.
+        quint8 Refusals = 0;
+        // Written or given up: leaves the queue.
+        bool Done = false;
     };
 
     enum class Outcome
@@ -64,6 +72,11 @@ private:
     void FlushTurn();
     // Drops, each with its error line, the front batch's records whose computer no longer exists.
     bool DropRefused();
+    // Tries the front batch's records one by one, those that failed least first: Dropped when the
+    // database took any (the others refused on their own), Fault when it refused the first.
+    Outcome WriteEach(QString &ErrString);
+    // A record refused on its own once more; given up with its line after MostRefusals.
+    void Refused(Record &Refused, const QString &ErrString);
     void FaultStarts(const QString &ErrString);
     void FaultEnds();
     QString Span() const;

@@ -9,8 +9,6 @@
 #include "core/settingsstore.h"
 #include "entitylib.h"
 
-#include <cstdio>
-
 namespace
 {
 // The record, or none with a failed read logged under Where.
@@ -50,9 +48,7 @@ void LogUnwritten(qint32 Code, UnsavedTraffic::Counters Counters, const QString 
                          + QString::number(Code) + QStringLiteral(": загружено ") + Counters.Downloaded.ToString()
                          + QStringLiteral(" байт, отправлено ") + Counters.Uploaded.ToString()
                          + QStringLiteral(" байт (") + Reason + QStringLiteral(")");
-    if (!WriteMainLog(text, true)) {
-        std::fprintf(stderr, "%s\n", text.toUtf8().constData());
-    }
+    LogLoss(text);
 }
 
 SeanceData::NightInfo ToNightInfo(qint32 State, const std::shared_ptr<Rollstrake::DBRecord> &Reserve)
@@ -261,4 +257,9 @@ std::optional<QString> DbSeanceData::ShortcutCaption(qint32 Code)
         return std::nullopt;
     }
     return TextValue(*record, QStringLiteral("Caption"));
+}
+
+bool DbSeanceData::DatabaseAway()
+{
+    return Rollstrake::Root::IsConnectionLost();
 }

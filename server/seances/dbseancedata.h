@@ -28,6 +28,7 @@ public:
     bool IsNightTime(const QDateTime &Moment) override;
     QString ConfigValue(const QString &Name) override;
     std::optional<QString> ShortcutCaption(qint32 Code) override;
+    bool DatabaseAway() override;
 
 private:
     static bool WriteTraffic(qint32 Code, UnsavedTraffic::Counters Counters, QString &ErrString);

@@ -106,4 +106,10 @@ public:
     virtual QString ConfigValue(const QString &Name) = 0;
     // The caption of a `Shortcuts` record; nothing when there is none.
     virtual std::optional<QString> ShortcutCaption(qint32 Code) = 0;
+
+    // The connection to the database is lost: a read that failed says nothing of what it read.
+    virtual bool DatabaseAway()
+    {
+        return false;
+    }
 };

@@ -31,6 +31,11 @@ void SelectComputers(CompButtons &Buttons,
             QString error;
             const auto seance = WantSeance ? Data.SeanceAt(button->ComputerNum(), moment, error)
                                            : Data.SeanceFrom(button->ComputerNum(), moment, error);
+            // Away, the database tells nothing of the computer: it stays as the operator left it,
+            // chosen or not, and is marked again once the database is back (OK asks for it first).
+            if (!error.isEmpty() && Data.DatabaseAway()) {
+                continue;
+            }
             seanceOk =
                 error.isEmpty()
                 && (seance ? WantSeance && (!CheckNightSeance || seance->IsNight == WantNightSeance) : !WantSeance);

@@ -189,7 +189,6 @@ bool MainForm::Load(quint16 ListenerPort, const QHostAddress &BindAddress)
     PushClubAddresses();
     QString err;
     if (!m_quorvhandler->Start(ListenerPort, err)) {
-        MainLog().Log(err, Logger::KindError);
         ShowError(err);
         return false;
     }

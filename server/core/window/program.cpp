@@ -114,8 +114,6 @@ bool Program::Start(const QStringList &Arguments)
     // goes on, on the embedded file, without waiting for a click.
     const bool misnamed = started && Rollstrake::Root::DataSourceMisnamed();
     if (!started) {
-        // Logged too: with no one at the screen the box would say it to no one.
-        MainLog().Log(err, Logger::KindError);
         ShowError(err);
         return EndEarly(1);
     }

@@ -18,6 +18,7 @@
 #include <QTest>
 
 #include <optional>
+#include <unistd.h>
 
 // The computers view as the proxy's handlers see it: a permission and a traffic budget per computer.
 class TrafficStates : public ComputerStates
@@ -120,6 +121,9 @@ private slots:
     void trafficWaitsThroughAFault_data();
     void trafficWaitsThroughAFault();
     void trafficNeverJoinsAnotherTransaction();
+    void oneRefusedRowHoldsNoOther_data();
+    void oneRefusedRowHoldsNoOther();
+    void rowsLeftAtTheEndSaidOnStandardError();
     void trafficLimit();
     void responseChunks();
     void proxyFollowsTheSettings();
@@ -303,6 +307,81 @@ void TestClientRequests::trafficWaitsThroughAFault()
                     : QStringLiteral("! Не записаны в базу данных 5 строк трафика (с 05/03/2026 14:00:00 по "
                                      "05/03/2026 14:00:00)"));
     QVERIFY(MessageBox::TakeRecords().isEmpty());
+}
+
+void TestClientRequests::oneRefusedRowHoldsNoOther_data()
+{
+    QTest::addColumn<int>("refused"); // which row of the turn the database refuses on its own
+    QTest::newRow("first") << 0;
+    QTest::newRow("middle") << 1;
+    QTest::newRow("last") << 2;
+}
+
+// One row of a turn is refused for a reason of its own: the others are written, and it is given up
+// with its line and its box.
+void TestClientRequests::oneRefusedRowHoldsNoOther()
+{
+    QFETCH(int, refused);
+    m_states->Budget[4] = 100000;
+    const QString url = QStringLiteral("http://example.org/refused");
+    QVERIFY(m_db->AddRefusal(QStringLiteral("Traffic"),
+                             QStringLiteral("INSERT"),
+                             QStringLiteral("NEW.URL = '%1'").arg(url)));
+    for (int row = 0; row < 3; ++row) {
+        bool cancel = false;
+        m_requests->RequestedURL(QStringLiteral("192.168.0.4"),
+                                 row == refused ? url : QStringLiteral("http://example.org/%1").arg(row),
+                                 300,
+                                 cancel);
+    }
+    MessageBox::PrepareAnswer(QMessageBox::Ok);
+    QTRY_COMPARE(m_requests->WaitingTraffic(), 0);
+    QCOMPARE(TrafficCount(), 2);
+    QTRY_VERIFY(!BackgroundErrorShown());
+    const QStringList dropped = MainLogEntries().filter(
+        QStringLiteral("! Не записана в базу данных строка трафика компьютера №4 (05/03/2026 14:00:00, ") + url
+        + QStringLiteral("): "));
+    QCOMPARE(dropped.size(), 1);
+    QVERIFY2(dropped.first().contains(QStringLiteral("refused")), qPrintable(dropped.first()));
+    const auto boxes = MessageBox::TakeRecords();
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY2(boxes.first().Text.startsWith(QStringLiteral("При логировании трафика компьютера №4 произошла ошибка: ")),
+             qPrintable(boxes.first().Text));
+    m_requests->FlushTraffic();
+    QVERIFY(MainLogEntries().filter(QStringLiteral("Не записаны в базу данных")).isEmpty());
+}
+
+// The disk stays full (or read-only) to the end: the main log cannot take the closing line, so the
+// standard error names the rows that waited.
+void TestClientRequests::rowsLeftAtTheEndSaidOnStandardError()
+{
+    m_states->Budget[4] = 100000;
+    // A server has a disk of its own: its inserts are refused.
+    if (TestDatabase::IsOdbc()) {
+        QVERIFY(m_db->AddRefusal(QStringLiteral("Traffic"), QStringLiteral("INSERT"), QStringLiteral("1 = 1")));
+    }
+    int pipe[2];
+    QCOMPARE(::pipe(pipe), 0);
+    const int standardError = ::dup(STDERR_FILENO);
+    {
+        const FileSizeLimit full(0);
+        RequestPages(3);
+        QTRY_VERIFY(!MainLog().LastError().isEmpty());
+        std::fflush(stderr);
+        ::dup2(pipe[1], STDERR_FILENO);
+        m_requests->FlushTraffic();
+        std::fflush(stderr);
+        ::dup2(standardError, STDERR_FILENO);
+    }
+    ::close(standardError);
+    ::close(pipe[1]);
+    QByteArray said(4096, '\0');
+    said.resize(qMax<qsizetype>(0, ::read(pipe[0], said.data(), said.size())));
+    ::close(pipe[0]);
+    QCOMPARE(QString::fromUtf8(said),
+             QStringLiteral("Не записаны в базу данных 3 строк трафика (с 05/03/2026 14:00:00 по 05/03/2026 "
+                            "14:00:00)\n"));
+    QCOMPARE(m_requests->WaitingTraffic(), 0);
 }
 
 // A turn that finds another's transaction open waits for a later one: the records are never a part

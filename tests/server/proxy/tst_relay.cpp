@@ -1,4 +1,5 @@
 #include "clock.h"
+#include "core/backgrounderror.h"
 #include "core/clientrequests.h"
 #include "core/databaselink.h"
 #include "core/dbvalues.h"
@@ -580,6 +581,8 @@ void TestRelay::portInUseAndLogs()
     SetConfigValue(QStringLiteral("ProxyPort"), QString::number(taken.serverPort()));
     MessageBox::PrepareAnswer(QMessageBox::Ok);
     m_window->UpdateInternet();
+    // The box waits for nothing of the club: it comes once the call is over.
+    QTRY_VERIFY(!BackgroundErrorShown());
     const auto boxes = MessageBox::TakeRecords();
     QCOMPARE(boxes.size(), 1);
     QVERIFY2(boxes.first().Text.startsWith(QStringLiteral("Ошибка инициализации прокси: Ошибка инициализации: ")),

@@ -31,6 +31,8 @@ public:
     QString SaveError;
     // While set, every seance lookup fails with it, as a database that cannot be read.
     QString ReadError;
+    // The connection to the database is lost.
+    bool Away = false;
     int Saves = 0;
     int SeanceReads = 0;
     int NightReads = 0;
@@ -155,6 +157,11 @@ public:
     QString ConfigValue(const QString &Name) override
     {
         return Config.value(Name);
+    }
+
+    bool DatabaseAway() override
+    {
+        return Away;
     }
 
     std::optional<QString> ShortcutCaption(qint32 Code) override

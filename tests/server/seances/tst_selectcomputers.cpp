@@ -134,6 +134,25 @@ private slots:
         QCOMPARE(Enabled(buttons), QStringLiteral("123456"));
     }
 
+    // Seances that cannot be read: a database that refuses the reads offers no computer, one whose
+    // connection is lost leaves the operator's choice as it was, however long it stays away.
+    void choiceKeptWhileTheDatabaseIsAway()
+    {
+        CompButtons buttons = AllComputers();
+        MarkComputersWithoutSeance(buttons, data, Now);
+        buttons.Item(1)->SetSelected(true);
+        data.ReadError = QStringLiteral("нет связи");
+        data.Away = true;
+        for (int minute = 1; minute <= 30; ++minute) {
+            MarkComputersWithoutSeance(buttons, data, Now.addSecs(60 * minute));
+        }
+        QCOMPARE(Enabled(buttons), QStringLiteral("1456"));
+        QVERIFY(buttons.Item(1)->Selected());
+        data.Away = false;
+        MarkComputersWithoutSeance(buttons, data, Now);
+        QCOMPARE(Enabled(buttons), QString());
+    }
+
     void momentIsUsed()
     {
         CompButtons buttons = AllComputers();

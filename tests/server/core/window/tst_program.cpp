@@ -209,7 +209,8 @@ void TestProgram::databaseThatCannotBeOpened()
     QCOMPARE(boxes.size(), 1);
     QCOMPARE(boxes.first().Icon, QMessageBox::Critical);
     QVERIFY(!boxes.first().Text.isEmpty());
-    QVERIFY2(MainLogText().contains(QStringLiteral(" ! ") + boxes.first().Text + QStringLiteral("\r\n")),
+    // On one line, as every box's text is logged.
+    QVERIFY2(MainLogText().contains(QStringLiteral(" ! ") + boxes.first().Text.simplified() + QStringLiteral("\r\n")),
              qPrintable(MainLogText()));
     const QStringList lines = MainLogEntries();
     QVERIFY2(lines.at(1).startsWith(QStringLiteral("i База данных: ")), qPrintable(lines.at(1)));
