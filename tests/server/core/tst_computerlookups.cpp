@@ -1,13 +1,16 @@
 #include "clock.h"
+#include "core/clockkeeper.h"
 #include "core/clockmoves.h"
 #include "core/computerlookups.h"
 #include "core/dbvalues.h"
 #include "core/mainlog.h"
 #include "core/widgets/messagebox.h"
 #include "coredatabase.h"
+#include "datafolder.h"
 #include "datevalue.h"
 #include "mainlogtext.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTest>
 
@@ -39,6 +42,7 @@ private slots:
     void warnings();
     void clockMoveIsCarriedOnceAndWhole();
     void seancesAheadOfTheClock();
+    void readingsThatCannotBeStored();
 
 private:
     QDateTime EndOf(qint32 Seance) const;
@@ -282,6 +286,22 @@ void TestComputerLookups::seancesAheadOfTheClock()
     QVERIFY(!GetSeanceFrom(1, March(5, 15, 12, 11), err));
     QVERIFY(!GetSeanceFrom(2, March(5, 14, 0), err));
     QVERIFY(err.isEmpty());
+}
+
+// A data folder that takes no file: the start goes on, the fault is logged when it begins and when
+// it ends, not at every refresh.
+void TestComputerLookups::readingsThatCannotBeStored()
+{
+    const QString folder = DataFolder::Path();
+    ClockKeeper keeper;
+    DataFolder::SetDataFolder(QDir(folder).filePath(QStringLiteral("gone")));
+    keeper.Start();
+    ClockKeeper::StoreNow();
+    DataFolder::SetDataFolder(folder);
+    ClockKeeper::StoreNow();
+    QCOMPARE(MainLogText().count(QStringLiteral(" ! Показания часов не сохранены: ")), 1);
+    QCOMPARE(MainLogText().count(QStringLiteral(" i Показания часов снова сохраняются; не сохранены 2 раз\r\n")), 1);
+    QVERIFY(QFile::exists(DataFolder::FilePath(QStringLiteral("qmclock.dat"))));
 }
 
 QTEST_MAIN(TestComputerLookups)
