@@ -1,7 +1,8 @@
 #include "clockreadings.h"
 
+#include "wholefile.h"
+
 #include <QFile>
-#include <QSaveFile>
 
 namespace
 {
@@ -79,10 +80,9 @@ qint64 MoveWhileStoppedMs(const std::optional<ClockReadings> &Stored,
 
 bool StoreClockReadings(const QString &FileName, const ClockReadings &Readings, QString &ErrString)
 {
-    QSaveFile file(FileName);
-    const QByteArray line = Readings.ToText().toLatin1() + '\n';
-    if (!file.open(QIODevice::WriteOnly) || file.write(line) != line.size() || !file.commit()) {
-        ErrString = QStringLiteral("Ошибка записи файла '") + FileName + QStringLiteral("': ") + file.errorString();
+    QString reason;
+    if (!WholeFile::Save(FileName, Readings.ToText().toLatin1() + '\n', reason)) {
+        ErrString = QStringLiteral("Ошибка записи файла '") + FileName + QStringLiteral("': ") + reason;
         return false;
     }
     return true;
