@@ -110,6 +110,65 @@ private slots:
         QCOMPARE(MoveWhileStoppedMs(stored, start, begin), move * 1000);
     }
 
+    // The file's line as earlier versions wrote it still reads; a carry's identity follows the boot's.
+    void readingsText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<QString>("boot");
+        QTest::addColumn<qint64>("carry");
+        QTest::newRow("earlier version") << "1 2 3 a" << true << "a" << 0LL;
+        QTest::newRow("earlier version, no boot") << "1 2 3" << true << "" << 0LL;
+        QTest::newRow("after a carry") << "1 2 3 a 9" << true << "a" << 9LL;
+        QTest::newRow("after a carry, no boot") << "1 2 3 - 9" << true << "" << 9LL;
+        QTest::newRow("no carry named") << "1 2 3 a 0" << false << "" << 0LL;
+        QTest::newRow("a field too many") << "1 2 3 a 9 9" << false << "" << 0LL;
+    }
+
+    void readingsText()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, valid);
+        const auto readings = ClockReadings::FromText(text);
+        QCOMPARE(bool(readings), valid);
+        if (valid) {
+            QFETCH(QString, boot);
+            QFETCH(qint64, carry);
+            QCOMPARE(readings->BootId, boot);
+            QCOMPARE(readings->CarryId, carry);
+            QCOMPARE(readings->ToText(), text);
+        }
+    }
+
+    // The file's readings when they follow the database's last carry, else the database's.
+    void latestReadings_data()
+    {
+        QTest::addColumn<qint64>("file");
+        QTest::addColumn<qint64>("database");
+        QTest::addColumn<qint64>("taken");
+        constexpr qint64 None = -1;
+        QTest::newRow("earlier version, nothing carried since") << 0LL << None << 0LL;
+        QTest::newRow("earlier version, carried since") << 0LL << 5LL << 5LL;
+        QTest::newRow("stored after the last carry") << 5LL << 5LL << 5LL;
+        QTest::newRow("not stored after the last carry") << 4LL << 5LL << 5LL;
+        QTest::newRow("file lost, carried") << None << 5LL << 5LL;
+        QTest::newRow("database replaced") << 5LL << None << 5LL;
+        QTest::newRow("none at all") << None << None << None;
+    }
+
+    void latestReadings()
+    {
+        QFETCH(qint64, file);
+        QFETCH(qint64, database);
+        QFETCH(qint64, taken);
+        // The readings told apart by their boot clock.
+        const auto readings = [](qint64 Carry) {
+            return Carry < 0 ? std::nullopt : std::optional<ClockReadings>({1, 2, 100 + Carry, {}, Carry});
+        };
+        const auto latest = LatestReadings(readings(file), readings(database));
+        QCOMPARE(latest ? latest->BootMs - 100 : -1, taken);
+    }
+
     void systemClockAgainstRealTime()
     {
         QCOMPARE(Clock::PendingMove(), 0);

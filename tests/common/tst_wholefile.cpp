@@ -16,7 +16,7 @@
 namespace
 {
 const ClockReadings OldReadings{1765000000000, 1764996400000, 5000000, QStringLiteral("a")};
-const ClockReadings NewReadings{1765000600000, 1764997000000, 5600000, QStringLiteral("a")};
+const ClockReadings NewReadings{1765000600000, 1764997000000, 5600000, QStringLiteral("a"), 7};
 
 } // namespace
 

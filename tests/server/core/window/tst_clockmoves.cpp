@@ -6,17 +6,21 @@
 #include "clock.h"
 #include "coredatabase.h"
 #include "programprocess.h"
+#include "smalltmpfs.h"
 #include "testnetwork.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeZone>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
+#include <optional>
 #include <utility>
 
 namespace
@@ -105,7 +109,70 @@ bool Rebooted(const ClientSim &Sim)
     const auto messages = Sim.ReceivedMessages();
     return std::any_of(messages.cbegin(), messages.cend(), [](const auto &Message) { return Message.Header == 2; });
 }
+
+// The readings file made unreplaceable while the object lives (chattr +i, root on a file system that
+// takes it), as folder permissions, a read-only remount or no free inode would.
+class PinnedFile final
+{
+public:
+    explicit PinnedFile(const QString &Path)
+        : m_path(Path)
+    {
+        m_pinned = QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), m_path}) == 0;
+    }
+
+    ~PinnedFile()
+    {
+        if (m_pinned) {
+            QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), m_path});
+        }
+    }
+
+    PinnedFile(const PinnedFile &) = delete;
+    PinnedFile &operator=(const PinnedFile &) = delete;
+
+    bool Pinned() const
+    {
+        return m_pinned;
+    }
+
+private:
+    QString m_path;
+    bool m_pinned = false;
+};
+
+// How a run of a composed fault ends.
+enum class Ending
+{
+    // SIGTERM.
+    Clean,
+    // The disk full before SIGTERM, freed once the program has ended.
+    DiskFull,
+    // kill -9 once the live move is carried, the readings file as it was before the move: the store
+    // after the carry never happened (or a power cut undid its rename).
+    KillBeforeStore
+};
+
+// One start of the program in a composed fault.
+struct FaultRun
+{
+    // The faked clock's offset at the start, and while running (the same: no live move).
+    qint64 Offset = 0;
+    qint64 LiveOffset = 0;
+    // The readings file made unreplaceable before the live move, for the rest of the row.
+    bool Pin = false;
+    Ending End = Ending::Clean;
+    // The move the start carries, as logged ("-600"), empty for none.
+    QString Carried;
+};
+
+QByteArray FileBytes(const QString &Path)
+{
+    QFile file(Path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 } // namespace
+Q_DECLARE_METATYPE(FaultRun)
 
 class TestClockMoves : public QObject
 {
@@ -115,6 +182,8 @@ private slots:
     void initTestCase();
     void seanceKeepsItsTimeOnTheClub();
     void moveWhileStoppedIsCarried();
+    void composedFaultsCarryEachMoveOnce_data();
+    void composedFaultsCarryEachMoveOnce();
 };
 
 void TestClockMoves::initTestCase()
@@ -216,6 +285,109 @@ void TestClockMoves::moveWhileStoppedIsCarried()
         program.Terminate();
         QTRY_VERIFY_WITH_TIMEOUT(!program.IsRunning(), ProgramProcess::KillWaitMs);
         QVERIFY2(program.EndedCleanly(err), qPrintable(err));
+    }
+}
+
+void TestClockMoves::composedFaultsCarryEachMoveOnce_data()
+{
+    QTest::addColumn<QList<FaultRun>>("runs");
+    QTest::addColumn<bool>("tmpfs");
+    const auto clean = Ending::Clean;
+    QTest::newRow("store fails after a live carry, a start with no move")
+        << QList<FaultRun>{{0, -600, true, clean, {}}, {-600, -600, false, clean, {}}} << false;
+    QTest::newRow("disk full at the stop, a move while stopped")
+        << QList<FaultRun>{{0, 0, false, Ending::DiskFull, {}}, {3600, 3600, false, clean, QStringLiteral("+3600")}}
+        << true;
+    QTest::newRow("a carry, kill -9 before its store")
+        << QList<FaultRun>{{0, -600, false, Ending::KillBeforeStore, {}}, {-600, -600, false, clean, {}}} << false;
+    QTest::newRow("file unreplaceable across two starts, moves both ways")
+        << QList<FaultRun>{{0, 0, true, clean, {}},
+                           {-600, -600, false, clean, QStringLiteral("-600")},
+                           {0, 0, false, clean, QStringLiteral("+600")}}
+        << false;
+}
+
+// Faults composed around a carry: each start carries exactly the moves not carried yet, and the club
+// computer keeps its seance and the seconds it really has left.
+void TestClockMoves::composedFaultsCarryEachMoveOnce()
+{
+    QFETCH(QList<FaultRun>, runs);
+    QFETCH(bool, tmpfs);
+    QTemporaryDir folder;
+    std::optional<SmallTmpfs> disk;
+    if (tmpfs) {
+        disk.emplace(folder.path(), "16m");
+        if (!disk->Mounted()) {
+            QSKIP("mounting a tmpfs needs root");
+        }
+    }
+    const QString client = TestNetwork::ClientIP(9);
+    QElapsedTimer real;
+    real.start();
+    qint32 seance = 0;
+    MakeDatabase(folder.path(), client, seance);
+    QVERIFY(seance > 0);
+    const QString offsetFile = QDir(folder.path()).filePath(QStringLiteral("faketime"));
+    const QString readings = QDir(folder.path()).filePath(QStringLiteral("qmclock.dat"));
+    const quint16 port = TestNetwork::FreeServerPort();
+    ClientSim sim;
+    sim.SetAnswer(4, ClientSim::Reply(QStringLiteral(" %1").arg(seance)));
+    sim.SetAnswer(1, ClientSim::Reply(QStringLiteral("-2")));
+    QString err;
+    QVERIFY2(sim.Start(QHostAddress(client), port, ClientSim::Mode::Control, err), qPrintable(err));
+    const QString moved = QStringLiteral(" i Системное время сдвинулось на ");
+    std::optional<PinnedFile> pin;
+    qsizetype carries = 0;
+    for (qsizetype run = 0; run < runs.size(); ++run) {
+        const FaultRun &step = runs[run];
+        const QString where = QStringLiteral("run %1: ").arg(run);
+        SetOffset(offsetFile, step.Offset);
+        const qsizetype before = sim.ReceivedMessages().size();
+        ProgramProcess program(QStringLiteral(QUILLMARSH_EXE));
+        FakeClock(program, offsetFile);
+        QVERIFY2(program.Start(folder.path(), port, err), qPrintable(err));
+        QTRY_VERIFY_WITH_TIMEOUT(sim.ReceivedMessages().size() > before, MoveNoticedMs);
+        const qint64 told = SecondsToldAgain(sim);
+        const qint64 left = LeftSeconds - real.elapsed() / 1000;
+        QVERIFY2(std::abs(told - left) <= ToldSlackSeconds,
+                 qPrintable(where + QStringLiteral("told %1 s, %2 s left").arg(told).arg(left)));
+        QVERIFY2(!Rebooted(sim), qPrintable(where + QStringLiteral("rebooted")));
+        carries += step.Carried.isEmpty() ? 0 : 1;
+        QCOMPARE(MainLogText(folder.path()).count(moved), carries);
+        QVERIFY(step.Carried.isEmpty()
+                || MainLogText(folder.path()).contains(moved + step.Carried + QStringLiteral(" с: ")));
+        if (step.Pin) {
+            QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(readings), MoveNoticedMs);
+            pin.emplace(readings);
+            if (!pin->Pinned()) {
+                QSKIP("chattr +i needs root and a file system that takes it");
+            }
+        }
+        const QByteArray kept = FileBytes(readings);
+        if (step.LiveOffset != step.Offset) {
+            SetOffset(offsetFile, step.LiveOffset);
+            ++carries;
+            QTRY_COMPARE_WITH_TIMEOUT(MainLogText(folder.path()).count(moved), carries, MoveNoticedMs);
+        }
+        if (step.End == Ending::DiskFull) {
+            QVERIFY(disk->Fill());
+        }
+        if (step.End == Ending::KillBeforeStore) {
+            ::kill(pid_t(program.ProcessId()), SIGKILL);
+        } else {
+            program.Terminate();
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!program.IsRunning(), ProgramProcess::KillWaitMs);
+        if (step.End == Ending::Clean) {
+            QVERIFY2(program.EndedCleanly(err), qPrintable(where + err));
+        }
+        if (step.End == Ending::DiskFull) {
+            disk->Free();
+        }
+        if (step.End == Ending::KillBeforeStore) {
+            QFile file(readings);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(kept) == kept.size());
+        }
     }
 }
 
