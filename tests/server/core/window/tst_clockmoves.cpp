@@ -184,6 +184,7 @@ private slots:
     void moveWhileStoppedIsCarried();
     void composedFaultsCarryEachMoveOnce_data();
     void composedFaultsCarryEachMoveOnce();
+    void anotherBootAndAMoveForwardIsSaid();
 };
 
 void TestClockMoves::initTestCase()
@@ -389,6 +390,53 @@ void TestClockMoves::composedFaultsCarryEachMoveOnce()
             QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(kept) == kept.size());
         }
     }
+}
+
+// Another boot, and the clock an hour on while stopped: nothing can be carried, the computer whose
+// seance now seems over is rebooted as before, and the main log says which seance and its paid end
+// once, however often the computer is rebooted for it.
+void TestClockMoves::anotherBootAndAMoveForwardIsSaid()
+{
+    QTemporaryDir folder;
+    const QString client = TestNetwork::ClientIP(10);
+    qint32 seance = 0;
+    MakeDatabase(folder.path(), client, seance);
+    QVERIFY(seance > 0);
+    const QString offsetFile = QDir(folder.path()).filePath(QStringLiteral("faketime"));
+    const QString readings = QDir(folder.path()).filePath(QStringLiteral("qmclock.dat"));
+    const quint16 port = TestNetwork::FreeServerPort();
+    ClientSim sim;
+    sim.SetAnswer(4, ClientSim::Reply(QStringLiteral(" %1").arg(seance)));
+    sim.SetAnswer(1, ClientSim::Reply(QStringLiteral("-2")));
+    QString err;
+    QVERIFY2(sim.Start(QHostAddress(client), port, ClientSim::Mode::Control, err), qPrintable(err));
+    for (const qint64 offset : {0, 3600}) {
+        if (offset != 0) {
+            // The readings as another boot left them.
+            auto kept = LoadClockReadings(readings, err);
+            QVERIFY2(kept, qPrintable(err));
+            kept->BootId = QStringLiteral("another-boot");
+            QVERIFY2(StoreClockReadings(readings, *kept, err), qPrintable(err));
+        }
+        SetOffset(offsetFile, offset);
+        ProgramProcess program(QStringLiteral(QUILLMARSH_EXE));
+        FakeClock(program, offsetFile);
+        QVERIFY2(program.Start(folder.path(), port, err), qPrintable(err));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(readings), MoveNoticedMs);
+        if (offset != 0) {
+            const auto reboots = [&sim] {
+                const auto messages = sim.ReceivedMessages();
+                return std::count_if(messages.cbegin(), messages.cend(), [](const auto &M) { return M.Header == 2; });
+            };
+            QTRY_VERIFY_WITH_TIMEOUT(reboots() >= 2, MoveNoticedMs);
+        }
+        program.Terminate();
+        QTRY_VERIFY_WITH_TIMEOUT(!program.IsRunning(), ProgramProcess::KillWaitMs);
+        QVERIFY2(program.EndedCleanly(err), qPrintable(err));
+    }
+    const QString log = MainLogText(folder.path());
+    QVERIFY(!log.contains(QStringLiteral("Системное время сдвинулось")));
+    QCOMPARE(log.count(QStringLiteral(" i Компьютер №1 перезагружен: его сеанс %1 оплачен до ").arg(seance)), 1);
 }
 
 QTEST_MAIN(TestClockMoves)
