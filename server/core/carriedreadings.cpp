@@ -28,7 +28,7 @@ std::optional<ClockReadings> LoadCarriedReadings(QString &ErrString)
     }
     auto readings = ClockReadings::FromText(TextValue(*record, ValueField));
     if (!readings || readings->CarryId == 0) {
-        ErrString = QStringLiteral("Показания часов в базе данных повреждены");
+        ErrString = QStringLiteral("настройка '") + ReadingsName + QStringLiteral("' повреждена");
         return std::nullopt;
     }
     return readings;
