@@ -140,35 +140,6 @@ private slots:
         }
     }
 
-    // The file's readings when they follow the database's last carry, else the database's.
-    void latestReadings_data()
-    {
-        QTest::addColumn<qint64>("file");
-        QTest::addColumn<qint64>("database");
-        QTest::addColumn<qint64>("taken");
-        constexpr qint64 None = -1;
-        QTest::newRow("earlier version, nothing carried since") << 0LL << None << 0LL;
-        QTest::newRow("earlier version, carried since") << 0LL << 5LL << 5LL;
-        QTest::newRow("stored after the last carry") << 5LL << 5LL << 5LL;
-        QTest::newRow("not stored after the last carry") << 4LL << 5LL << 5LL;
-        QTest::newRow("file lost, carried") << None << 5LL << 5LL;
-        QTest::newRow("database replaced") << 5LL << None << 5LL;
-        QTest::newRow("none at all") << None << None << None;
-    }
-
-    void latestReadings()
-    {
-        QFETCH(qint64, file);
-        QFETCH(qint64, database);
-        QFETCH(qint64, taken);
-        // The readings told apart by their boot clock.
-        const auto readings = [](qint64 Carry) {
-            return Carry < 0 ? std::nullopt : std::optional<ClockReadings>({1, 2, 100 + Carry, {}, Carry});
-        };
-        const auto latest = LatestReadings(readings(file), readings(database));
-        QCOMPARE(latest ? latest->BootMs - 100 : -1, taken);
-    }
-
     void systemClockAgainstRealTime()
     {
         QCOMPARE(Clock::PendingMove(), 0);

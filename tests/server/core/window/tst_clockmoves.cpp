@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeZone>
@@ -110,37 +111,6 @@ bool Rebooted(const ClientSim &Sim)
     return std::any_of(messages.cbegin(), messages.cend(), [](const auto &Message) { return Message.Header == 2; });
 }
 
-// The readings file made unreplaceable while the object lives (chattr +i, root on a file system that
-// takes it), as folder permissions, a read-only remount or no free inode would.
-class PinnedFile final
-{
-public:
-    explicit PinnedFile(const QString &Path)
-        : m_path(Path)
-    {
-        m_pinned = QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), m_path}) == 0;
-    }
-
-    ~PinnedFile()
-    {
-        if (m_pinned) {
-            QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), m_path});
-        }
-    }
-
-    PinnedFile(const PinnedFile &) = delete;
-    PinnedFile &operator=(const PinnedFile &) = delete;
-
-    bool Pinned() const
-    {
-        return m_pinned;
-    }
-
-private:
-    QString m_path;
-    bool m_pinned = false;
-};
-
 // How a run of a composed fault ends.
 enum class Ending
 {
@@ -170,6 +140,14 @@ QByteArray FileBytes(const QString &Path)
 {
     QFile file(Path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The readings file made unreplaceable (root, on a file system that takes it), as folder
+// permissions, a read-only remount or no free inode would; or made replaceable again.
+bool Pin(const QString &Path, bool Pinned)
+{
+    return QProcess::execute(QStringLiteral("chattr"), {Pinned ? QStringLiteral("+i") : QStringLiteral("-i"), Path})
+           == 0;
 }
 } // namespace
 Q_DECLARE_METATYPE(FaultRun)
@@ -337,7 +315,7 @@ void TestClockMoves::composedFaultsCarryEachMoveOnce()
     QString err;
     QVERIFY2(sim.Start(QHostAddress(client), port, ClientSim::Mode::Control, err), qPrintable(err));
     const QString moved = QStringLiteral(" i Системное время сдвинулось на ");
-    std::optional<PinnedFile> pin;
+    const auto unpin = qScopeGuard([&readings] { Pin(readings, false); });
     qsizetype carries = 0;
     for (qsizetype run = 0; run < runs.size(); ++run) {
         const FaultRun &step = runs[run];
@@ -359,8 +337,7 @@ void TestClockMoves::composedFaultsCarryEachMoveOnce()
                 || MainLogText(folder.path()).contains(moved + step.Carried + QStringLiteral(" с: ")));
         if (step.Pin) {
             QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(readings), MoveNoticedMs);
-            pin.emplace(readings);
-            if (!pin->Pinned()) {
+            if (!Pin(readings, true)) {
                 QSKIP("chattr +i needs root and a file system that takes it");
             }
         }
