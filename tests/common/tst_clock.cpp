@@ -128,14 +128,11 @@ private slots:
     void readingsText()
     {
         QFETCH(QString, text);
-        QFETCH(bool, valid);
         const auto readings = ClockReadings::FromText(text);
-        QCOMPARE(bool(readings), valid);
-        if (valid) {
-            QFETCH(QString, boot);
-            QFETCH(qint64, carry);
-            QCOMPARE(readings->BootId, boot);
-            QCOMPARE(readings->CarryId, carry);
+        QTEST(bool(readings), "valid");
+        if (readings) {
+            QTEST(readings->BootId, "boot");
+            QTEST(readings->CarryId, "carry");
             QCOMPARE(readings->ToText(), text);
         }
     }

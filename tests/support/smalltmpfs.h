@@ -13,6 +13,7 @@ class SmallTmpfs final
 public:
     SmallTmpfs(const QString &Folder, const QByteArray &Size)
         : m_folder(Folder)
+        , m_filler(QDir(Folder).filePath(QStringLiteral("filler")))
     {
         const QByteArray options = QByteArray("size=") + Size;
         m_mounted = ::mount("tmpfs", QFile::encodeName(Folder).constData(), "tmpfs", 0, options.constData()) == 0;
@@ -36,7 +37,7 @@ public:
     // Writes a filler until the file system takes no more; true once it is full.
     bool Fill() const
     {
-        QFile filler(FillerPath());
+        QFile filler(m_filler);
         if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
             return false;
         }
@@ -48,15 +49,11 @@ public:
 
     void Free() const
     {
-        QFile::remove(FillerPath());
+        QFile::remove(m_filler);
     }
 
 private:
-    QString FillerPath() const
-    {
-        return QDir(m_folder).filePath(QStringLiteral("filler"));
-    }
-
     QString m_folder;
+    QString m_filler;
     bool m_mounted = false;
 };

@@ -163,11 +163,13 @@ private slots:
         QCOMPARE(fake.Events.join(u' '), events);
         QCOMPARE(tile.State(), state);
         QCOMPARE(tile.Mark(), markAfter);
+        // None of these reboots is for a seance the clock ended before the start.
+        QCOMPARE(feedback.Informed, QStringList());
     }
 
     // A client still running a seance that the clock ended before the program started is rebooted
-    // as before, and the main log says so once; a seance that ended while the program ran, or one
-    // the server does not hold, is not said.
+    // as before, and the main log says so once; a seance that ended while the program ran is not said
+    // (nor is one the server does not hold: refreshDecision).
     void seanceEndedByTheClockIsSaid_data()
     {
         QTest::addColumn<qint32>("client");
@@ -178,7 +180,6 @@ private slots:
             << "Компьютер №1 перезагружен: его сеанс 3 оплачен до 02/03/2026 14:59:00, по часам при запуске он "
                "закончился";
         QTest::newRow("ended while the program ran") << 7 << 120LL << "";
-        QTest::newRow("not held") << 4 << 0LL << "";
     }
 
     void seanceEndedByTheClockIsSaid()
