@@ -208,12 +208,6 @@ struct FaultRun
     QString Carried;
 };
 
-QByteArray FileBytes(const QString &Path)
-{
-    QFile file(Path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // The readings file made unreplaceable (root, on a file system that takes it), as folder
 // permissions, a read-only remount or no free inode would; or made replaceable again.
 bool Pin(const QString &Path, bool Pinned)
@@ -350,7 +344,9 @@ void TestClockMoves::composedFaultsCarryEachMoveOnce()
                 QSKIP("chattr +i needs root and a file system that takes it");
             }
         }
-        const QByteArray kept = FileBytes(club.Readings);
+        QFile file(club.Readings);
+        const QByteArray kept = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        file.close();
         if (step.LiveOffset != step.Offset) {
             SetOffset(club.OffsetFile, step.LiveOffset);
             ++carries;
@@ -372,7 +368,6 @@ void TestClockMoves::composedFaultsCarryEachMoveOnce()
         if (step.End == Ending::DiskFull) {
             disk->Free();
         } else {
-            QFile file(club.Readings);
             QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(kept) == kept.size());
         }
     }
