@@ -141,6 +141,8 @@ public:
 
     void LogError(const QString &) override {}
 
+    void LogInformation(const QString &) override {}
+
     void ShowError(const QString &) override {}
 };
 } // namespace

@@ -146,11 +146,12 @@ void AddPendingMove(qint64 Ms)
     State().anchorWallMs -= Ms;
 }
 
-ClockReadings Readings()
+ClockReadings Readings(qint64 Settling)
 {
     const Clocks &clocks = State();
     const qint64 real = RealTimeMs();
-    const qint64 wall = clocks.anchored ? clocks.anchorWallMs + (real - clocks.anchorRealMs) : WallMs();
+    const qint64 wall =
+        clocks.anchored ? clocks.anchorWallMs + Settling * MsPerSecond + (real - clocks.anchorRealMs) : WallMs();
     const qint64 utc = clocks.fixed.isValid() ? UtcMsOf(wall) : QDateTime::currentMSecsSinceEpoch();
     return {wall, utc, real, CurrentBootId()};
 }

@@ -50,5 +50,6 @@ QUILLMARSH_COMMON_EXPORT void SettleMove(qint64 Seconds);
 // becomes pending as if it had been made now, to be handled as every other move.
 QUILLMARSH_COMMON_EXPORT void AddPendingMove(qint64 Ms);
 // The clocks now, the wall clock less what is pending: the readings the next start compares with.
-QUILLMARSH_COMMON_EXPORT ClockReadings Readings();
+// With Settling, the readings once a move of that many seconds is settled (SettleMove).
+QUILLMARSH_COMMON_EXPORT ClockReadings Readings(qint64 Settling = 0);
 } // namespace Clock

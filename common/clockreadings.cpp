@@ -1,14 +1,18 @@
 #include "clockreadings.h"
 
+#include "wholefile.h"
+
 #include <QFile>
-#include <QSaveFile>
 
 namespace
 {
 const QString BootIdFile = QStringLiteral("/proc/sys/kernel/random/boot_id");
 const QChar Separator = QLatin1Char(' ');
-// Wall, UTC and boot clock, then the boot's identity when there is one.
+// Wall, UTC and boot clock, then the boot's identity when there is one; with a carry, the boot's
+// identity ("-" for none) and the carry's.
 constexpr qsizetype ClockFields = 3;
+constexpr qsizetype CarriedFields = 5;
+const QString NoBootId = QStringLiteral("-");
 // A file of the readings is one short line; anything longer is not one.
 constexpr qint64 MaxReadingsBytes = 256;
 
@@ -26,7 +30,10 @@ qint64 MoveAcrossBoots(qint64 OffsetChangeMs, qint64 StartWallMs, const std::opt
 QString ClockReadings::ToText() const
 {
     QStringList fields{QString::number(WallMs), QString::number(UtcMs), QString::number(BootMs)};
-    if (!BootId.isEmpty()) {
+    // Without a carry the line stays as earlier versions wrote and read it.
+    if (CarryId != 0) {
+        fields << (BootId.isEmpty() ? NoBootId : BootId) << QString::number(CarryId);
+    } else if (!BootId.isEmpty()) {
         fields.append(BootId);
     }
     return fields.join(Separator);
@@ -35,18 +42,26 @@ QString ClockReadings::ToText() const
 std::optional<ClockReadings> ClockReadings::FromText(const QString &Text)
 {
     const QStringList fields = Text.split(Separator, Qt::SkipEmptyParts);
-    if (fields.size() != ClockFields && fields.size() != ClockFields + 1) {
+    if (fields.size() < ClockFields || fields.size() > CarriedFields) {
         return std::nullopt;
     }
     ClockReadings readings;
     bool wall = false;
     bool utc = false;
     bool boot = false;
+    bool carry = fields.size() < CarriedFields;
     readings.WallMs = fields.at(0).toLongLong(&wall);
     readings.UtcMs = fields.at(1).toLongLong(&utc);
     readings.BootMs = fields.at(2).toLongLong(&boot);
     readings.BootId = fields.value(ClockFields);
-    if (!wall || !utc || !boot) {
+    if (fields.size() == CarriedFields) {
+        readings.CarryId = fields.at(CarriedFields - 1).toLongLong(&carry);
+        carry = carry && readings.CarryId != 0;
+        if (readings.BootId == NoBootId) {
+            readings.BootId.clear();
+        }
+    }
+    if (!wall || !utc || !boot || !carry) {
         return std::nullopt;
     }
     return readings;
@@ -77,12 +92,20 @@ qint64 MoveWhileStoppedMs(const std::optional<ClockReadings> &Stored,
     return MoveAcrossBoots(offsetChange, Start.WallMs, last);
 }
 
+std::optional<ClockReadings> LatestReadings(const std::optional<ClockReadings> &File,
+                                            const std::optional<ClockReadings> &Carried)
+{
+    if (!Carried || (File && File->CarryId == Carried->CarryId)) {
+        return File;
+    }
+    return Carried;
+}
+
 bool StoreClockReadings(const QString &FileName, const ClockReadings &Readings, QString &ErrString)
 {
-    QSaveFile file(FileName);
-    const QByteArray line = Readings.ToText().toLatin1() + '\n';
-    if (!file.open(QIODevice::WriteOnly) || file.write(line) != line.size() || !file.commit()) {
-        ErrString = QStringLiteral("Ошибка записи файла '") + FileName + QStringLiteral("': ") + file.errorString();
+    QString reason;
+    if (!WholeFile::Save(FileName, Readings.ToText().toLatin1() + '\n', reason)) {
+        ErrString = QStringLiteral("Ошибка записи файла '") + FileName + QStringLiteral("': ") + reason;
         return false;
     }
     return true;

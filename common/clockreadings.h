@@ -20,6 +20,9 @@ struct QUILLMARSH_COMMON_EXPORT ClockReadings final
     qint64 BootMs = 0;
     // The boot's identity; empty when the system does not say.
     QString BootId;
+    // The last carry of a move into the seances that these readings follow: its identity, kept in
+    // the database with the readings written in the carry's own transaction. 0 when none is known.
+    qint64 CarryId = 0;
 
     bool operator==(const ClockReadings &) const = default;
 
@@ -41,6 +44,12 @@ QUILLMARSH_COMMON_EXPORT QString CurrentBootId();
 QUILLMARSH_COMMON_EXPORT qint64 MoveWhileStoppedMs(const std::optional<ClockReadings> &Stored,
                                                    const ClockReadings &Start,
                                                    const std::optional<qint64> &LatestBeginMs);
+
+// The readings a start compares with: those of File when they were taken after the last carry the
+// database holds (Carried), else Carried's own. A store that failed after a carry, a stop before it,
+// or a rename that a power cut undid leaves File older than the seances it would be compared for.
+QUILLMARSH_COMMON_EXPORT std::optional<ClockReadings> LatestReadings(const std::optional<ClockReadings> &File,
+                                                                     const std::optional<ClockReadings> &Carried);
 
 // Replaces FileName with the readings whole or not at all (a new file renamed over the old one), so
 // that a stop at any moment leaves the last complete readings. On failure ErrString says why.

@@ -2,6 +2,7 @@
 
 #include "clock.h"
 #include "clockreadings.h"
+#include "core/carriedreadings.h"
 #include "core/clockmoves.h"
 #include "core/dbvalues.h"
 #include "core/mainlog.h"
@@ -19,6 +20,31 @@ ClockKeeper *&Running()
 {
     static ClockKeeper *keeper = nullptr;
     return keeper;
+}
+
+// The last carry this run knows of: the stored one at the start, then each carry's.
+qint64 &KnownCarry()
+{
+    static qint64 carry = 0;
+    return carry;
+}
+
+// The readings to compare the start with, the carry they follow known from now on. Failures are
+// logged: without the database's readings the file's are taken, as before carries were kept.
+std::optional<ClockReadings> StoredReadings()
+{
+    QString err;
+    const auto kept = LoadClockReadings(DataFolder::FilePath(ReadingsFile), err);
+    if (!err.isEmpty()) {
+        MainLog().Log(err, Logger::KindError);
+    }
+    const auto carried = LoadCarriedReadings(err);
+    if (!err.isEmpty()) {
+        MainLog().Log(QStringLiteral("Показания часов не прочитаны из базы данных: ") + err, Logger::KindError);
+    }
+    const auto stored = LatestReadings(kept, carried);
+    KnownCarry() = stored ? stored->CarryId : 0;
+    return stored;
 }
 
 // The latest begin of a seance that lies ahead of the clock (zone-free milliseconds): a move back of
@@ -64,13 +90,9 @@ ClockKeeper::~ClockKeeper()
 void ClockKeeper::Start()
 {
     const ClockReadings start = Clock::Readings();
-    QString err;
-    const auto stored = LoadClockReadings(DataFolder::FilePath(ReadingsFile), err);
-    if (!err.isEmpty()) {
-        MainLog().Log(err, Logger::KindError);
-    }
-    const qint64 move = MoveWhileStoppedMs(stored, start, LatestBeginAhead(Clock::Now()));
+    const qint64 move = MoveWhileStoppedMs(StoredReadings(), start, LatestBeginAhead(Clock::Now()));
     if (move != 0) {
+        QString err;
         Clock::AddPendingMove(move);
         if (!FollowClockMove(err)) {
             MainLog().Log(err, Logger::KindError);
@@ -81,8 +103,9 @@ void ClockKeeper::Start()
     m_timer.start();
 }
 
-void ClockKeeper::StoreNow()
+void ClockKeeper::Carried(qint64 CarryId)
 {
+    KnownCarry() = CarryId;
     if (Running()) {
         Running()->Store();
     }
@@ -100,7 +123,9 @@ void ClockKeeper::Finish()
 void ClockKeeper::Store()
 {
     QString err;
-    if (StoreClockReadings(DataFolder::FilePath(ReadingsFile), Clock::Readings(), err)) {
+    ClockReadings readings = Clock::Readings();
+    readings.CarryId = KnownCarry();
+    if (StoreClockReadings(DataFolder::FilePath(ReadingsFile), readings, err)) {
         if (m_failedStores > 0) {
             MainLog().Log(QStringLiteral("Показания часов снова сохраняются; не сохранены %1 раз").arg(m_failedStores),
                           Logger::KindInformation);

@@ -5,7 +5,9 @@
 
 // Keeps the clocks' readings (ClockReadings) in the data folder while the program runs, so that the
 // next start finds how far the wall clock moved while the program was stopped and carries that move
-// into the seances as it carries one made while it runs.
+// into the seances as it carries one made while it runs. The file's readings name the carry they
+// follow; the readings of each carry are kept in the database with it (carriedreadings.h), and a
+// start compares with those when the file's are older than the last carry.
 class ClockKeeper final : public QObject
 {
     Q_OBJECT
@@ -25,9 +27,10 @@ public:
     // and the start goes on; a move not carried stays pending, as a live one does.
     void Start();
 
-    // The readings of the running keeper go to the file now: a move was just carried, and a stop
-    // before the next refresh must not have it carried again at the next start.
-    static void StoreNow();
+    // A move was just carried, its readings written with the seances under CarryId: the file's
+    // readings follow that carry from now on, and go to the file now. Should the file not take
+    // them, the next start compares with the database's readings of the carry.
+    static void Carried(qint64 CarryId);
 
     // The program stops, while the main log still takes a failed store's line: the readings of its
     // last moment are stored (the closest a restart can compare with), then no more.

@@ -1,6 +1,7 @@
 #include "core/clockmoves.h"
 
 #include "clock.h"
+#include "core/carriedreadings.h"
 #include "core/clockkeeper.h"
 #include "core/dbvalues.h"
 #include "core/mainlog.h"
@@ -68,8 +69,14 @@ bool MovedTimes(bool Night,
 }
 
 // Moves every seance that had not ended at the moment of the move, or that ended in the span a move
-// back repeats: those whose end is not before the earlier of the two readings of the clock.
-bool MoveSeances(qint64 Move, const QDateTime &Now, qint32 &Moved, QSet<qint32> &Retell, QString &ErrString)
+// back repeats: those whose end is not before the earlier of the two readings of the clock. After,
+// the readings once the move is carried, are written with them.
+bool MoveSeances(qint64 Move,
+                 const QDateTime &Now,
+                 const ClockReadings &After,
+                 qint32 &Moved,
+                 QSet<qint32> &Retell,
+                 QString &ErrString)
 {
     const QDateTime before = Now.addSecs(-Move);
     const auto table = DBTable(SeancesTable, ErrString);
@@ -108,7 +115,7 @@ bool MoveSeances(qint64 Move, const QDateTime &Now, qint32 &Moved, QSet<qint32> 
         }
         ++Moved;
     }
-    return transaction.Commit(ErrString);
+    return StoreCarriedReadings(After, ErrString) && transaction.Commit(ErrString);
 }
 } // namespace
 
@@ -134,12 +141,14 @@ bool FollowClockMove(QString &ErrString, qint64 *Carried)
     qint32 moved = 0;
     QSet<qint32> retell;
     QString err;
-    if (!MoveSeances(move, now, moved, retell, err)) {
+    ClockReadings after = Clock::Readings(move);
+    after.CarryId = NewCarryId();
+    if (!MoveSeances(move, now, after, moved, retell, err)) {
         ErrString = QStringLiteral("Сеансы не перенесены после сдвига системного времени: ") + err;
         return false;
     }
     Clock::SettleMove(move);
-    ClockKeeper::StoreNow();
+    ClockKeeper::Carried(after.CarryId);
     CarriedTotal() += move;
     Retold().unite(retell);
     if (Carried) {

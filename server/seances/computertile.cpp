@@ -6,6 +6,7 @@
 #include "seances/tiledecision.h"
 #include "seances/tilefeedback.h"
 #include "seances/tilelook.h"
+#include "textdates.h"
 
 #include <QPointer>
 
@@ -262,6 +263,7 @@ void ComputerTile::CheckForeignSeance()
     // Only a client that really reports a seance the server does not hold is rebooted, never one
     // that answered an error.
     if (m_state > 0 && !HoldsSeance(m_state)) {
+        SayEndedByClock(m_state);
         ip = GetIP();
         bool shutdown = false;
         emit Reboot(ip, shutdown);
@@ -277,6 +279,29 @@ bool ComputerTile::HoldsSeance(qint32 SeanceCode)
         return true;
     }
     return seance && seance->Code == SeanceCode;
+}
+
+void ComputerTile::SayEndedByClock(qint32 SeanceCode)
+{
+    if (m_endedByClock.contains(SeanceCode)) {
+        return;
+    }
+    QString error;
+    const auto seance = m_data.FindSeance(SeanceCode, error);
+    if (!error.isEmpty()) {
+        LogSeanceUnread(error);
+        return;
+    }
+    // A seance the server does not hold, or one that ended while the program ran, is no news.
+    if (!seance || seance->EndDate > m_began) {
+        return;
+    }
+    m_endedByClock.insert(SeanceCode);
+    m_feedback.LogInformation(
+        QStringLiteral("Компьютер №%1 перезагружен: его сеанс %2 оплачен до %3, по часам при запуске он закончился")
+            .arg(QString::number(m_computerNum),
+                 QString::number(SeanceCode),
+                 DateToString(seance->EndDate, true, QStringLiteral("/"))));
 }
 
 void ComputerTile::LogSeanceUnread(const QString &Error)

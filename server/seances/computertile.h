@@ -1,5 +1,6 @@
 #pragma once
 
+#include "clock.h"
 #include "core/clientmessages.h"
 #include "seances/seancealarm.h"
 #include "seances/seancedata.h"
@@ -146,6 +147,10 @@ private:
     // Whether the seance is one the server holds for this computer and that has not ended: one that
     // lies ahead of the clock too (a move back the clock could not see). True when it cannot be told.
     bool HoldsSeance(qint32 SeanceCode);
+    // The client about to be rebooted runs a seance whose paid end lay behind the clock before the
+    // tile began (the clock moved while the program was stopped, further than could be told): the
+    // main log says which and when it ends, once, so that the operator can see what to refund.
+    void SayEndedByClock(qint32 SeanceCode);
     void LogSeanceUnread(const QString &Error);
     void LoadSeanceTraffic(qint32 SeanceCode);
     void SaveSeanceTraffic(bool ShowBox = true);
@@ -178,4 +183,7 @@ private:
     QString m_startedShortcut;
     // Errors already shown to the operator, by seance and text: each is shown once, logged always.
     QSet<QString> m_shownErrors;
+    // When the tile began, at the program's start; and the seances said ended by the clock before it.
+    QDateTime m_began = Clock::Now();
+    QSet<qint32> m_endedByClock;
 };

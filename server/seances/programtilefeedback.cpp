@@ -34,6 +34,11 @@ void ProgramTileFeedback::LogError(const QString &Text)
     MainLog().Log(Text, Logger::KindError);
 }
 
+void ProgramTileFeedback::LogInformation(const QString &Text)
+{
+    MainLog().Log(Text, Logger::KindInformation);
+}
+
 void ProgramTileFeedback::ShowError(const QString &Text)
 {
     // The tile reports in the middle of a refresh: the box comes later, once no dialog runs.

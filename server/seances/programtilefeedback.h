@@ -10,5 +10,6 @@ public:
     void Beep(int Times) override;
     void BringMainWindowForward() override;
     void LogError(const QString &Text) override;
+    void LogInformation(const QString &Text) override;
     void ShowError(const QString &Text) override;
 };

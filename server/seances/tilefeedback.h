@@ -15,6 +15,8 @@ public:
     virtual void BringMainWindowForward() = 0;
     // An error line in the main log.
     virtual void LogError(const QString &Text) = 0;
+    // An information line in the main log.
+    virtual void LogInformation(const QString &Text) = 0;
     // The critical message box for the operator. It must not wait for the operator: the tile calls
     // it in the middle of a refresh, so the program's feedback shows the box on a later turn.
     virtual void ShowError(const QString &Text) = 0;

@@ -1,8 +1,9 @@
 #include "statistics/exportfile.h"
 
+#include "wholefile.h"
+
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 QString ExportFilePath(const QString &Folder, const QString &Title, const QDateTime &Moment)
 {
@@ -15,7 +16,7 @@ QString ExportFilePath(const QString &Folder, const QString &Title, const QDateT
     return path;
 }
 
-bool OpenExportFile(QSaveFile &File,
+bool OpenExportFile(WholeFile &File,
                     const QString &Folder,
                     const QString &Title,
                     const QDateTime &Moment,
@@ -26,10 +27,10 @@ bool OpenExportFile(QSaveFile &File,
         return false;
     }
     const QString path = ExportFilePath(Folder, Title, Moment);
-    File.setFileName(path);
-    if (!File.open(QIODevice::WriteOnly)) {
+    QString reason;
+    if (!File.Open(path, reason)) {
         ErrString = QStringLiteral("не удалось создать файл '") + QDir::toNativeSeparators(path) + QStringLiteral("': ")
-                    + File.errorString();
+                    + reason;
         return false;
     }
     return true;

@@ -3,7 +3,7 @@
 #include <QDateTime>
 #include <QString>
 
-class QSaveFile;
+class WholeFile;
 
 // Where an exported report is kept: an OpenDocument text in the user's documents folder named by the
 // report and the moment, "Сеансы 2026-12-05 14-03-27.odt" (" (2)" and up before the extension when
@@ -13,7 +13,7 @@ class QSaveFile;
 QString ExportFilePath(const QString &Folder, const QString &Title, const QDateTime &Moment);
 // Opens File as a new file of that name in Folder (made when missing), all or nothing: the file is
 // there only once committed. False with the reason.
-bool OpenExportFile(QSaveFile &File,
+bool OpenExportFile(WholeFile &File,
                     const QString &Folder,
                     const QString &Title,
                     const QDateTime &Moment,

@@ -35,7 +35,7 @@ double ExportJob::Progress() const
 
 QString ExportJob::Path() const
 {
-    return m_file.fileName();
+    return m_file.FileName();
 }
 
 bool ExportJob::Step(QString &ErrString)
@@ -80,8 +80,8 @@ bool ExportJob::Finish(QString &ErrString)
     if (!m_writer.Close(reason)) {
         return Fail(reason, ErrString);
     }
-    if (!m_file.commit()) {
-        return Fail(m_file.errorString(), ErrString);
+    if (!m_file.Commit(reason)) {
+        return Fail(reason, ErrString);
     }
     m_done = true;
     return true;
@@ -90,8 +90,8 @@ bool ExportJob::Finish(QString &ErrString)
 bool ExportJob::Fail(const QString &Reason, QString &ErrString)
 {
     // What was written goes: the folder never holds half a document.
-    m_file.cancelWriting();
+    m_file.Cancel();
     m_done = true;
-    ErrString = ExportWriteError(m_file.fileName(), Reason);
+    ErrString = ExportWriteError(m_file.FileName(), Reason);
     return false;
 }

@@ -3,9 +3,9 @@
 #include "statistics/odtwriter.h"
 #include "statistics/reportexport.h"
 #include "statistics/steppedload.h"
+#include "wholefile.h"
 
 #include <QDateTime>
-#include <QSaveFile>
 #include <QString>
 
 // A report's export written a slice of rows at a time, so that the window and the club's computers
@@ -37,7 +37,7 @@ private:
     QString m_title;
     QDateTime m_moment;
     // The writer writes into the file, the exporter into the writer.
-    QSaveFile m_file;
+    WholeFile m_file;
     OdtWriter m_writer;
     ReportExporter m_exporter;
     bool m_started = false;

@@ -110,6 +110,33 @@ private slots:
         QCOMPARE(MoveWhileStoppedMs(stored, start, begin), move * 1000);
     }
 
+    // The file's line as earlier versions wrote it still reads; a carry's identity follows the boot's.
+    void readingsText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<QString>("boot");
+        QTest::addColumn<qint64>("carry");
+        QTest::newRow("earlier version") << "1 2 3 a" << true << "a" << 0LL;
+        QTest::newRow("earlier version, no boot") << "1 2 3" << true << "" << 0LL;
+        QTest::newRow("after a carry") << "1 2 3 a 9" << true << "a" << 9LL;
+        QTest::newRow("after a carry, no boot") << "1 2 3 - 9" << true << "" << 9LL;
+        QTest::newRow("no carry named") << "1 2 3 a 0" << false << "" << 0LL;
+        QTest::newRow("a field too many") << "1 2 3 a 9 9" << false << "" << 0LL;
+    }
+
+    void readingsText()
+    {
+        QFETCH(QString, text);
+        const auto readings = ClockReadings::FromText(text);
+        QTEST(bool(readings), "valid");
+        if (readings) {
+            QTEST(readings->BootId, "boot");
+            QTEST(readings->CarryId, "carry");
+            QCOMPARE(readings->ToText(), text);
+        }
+    }
+
     void systemClockAgainstRealTime()
     {
         QCOMPARE(Clock::PendingMove(), 0);

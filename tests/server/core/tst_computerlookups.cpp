@@ -1,4 +1,5 @@
 #include "clock.h"
+#include "core/carriedreadings.h"
 #include "core/clockkeeper.h"
 #include "core/clockmoves.h"
 #include "core/computerlookups.h"
@@ -246,6 +247,13 @@ void TestComputerLookups::clockMoveIsCarriedOnceAndWhole()
     QCOMPARE(EndOf(running), March(5, 15, 30));
     QVERIFY(m_db->Execute(TestDatabase::IsOdbc() ? QStringLiteral("DROP TRIGGER qm_refusal_1 ON Seances")
                                                  : QStringLiteral("DROP TRIGGER qm_refusal_1")));
+    // The readings of the carry are refused: the seances stay where they were, the move pending.
+    QVERIFY(m_db->AddRefusal(QStringLiteral("Config"), QStringLiteral("INSERT"), QStringLiteral("1 = 1")));
+    QVERIFY(!GetSeanceAt(1, QDateTime(), err));
+    QCOMPARE(EndOf(running), March(5, 15, 30));
+    QVERIFY(!LoadCarriedReadings(err) && err.isEmpty());
+    QVERIFY(m_db->Execute(TestDatabase::IsOdbc() ? QStringLiteral("DROP TRIGGER qm_refusal_2 ON Config")
+                                                 : QStringLiteral("DROP TRIGGER qm_refusal_2")));
     {
         Rollstrake::Transaction transaction;
         QVERIFY(transaction.Begin(err));
@@ -268,6 +276,11 @@ void TestComputerLookups::clockMoveIsCarriedOnceAndWhole()
                  " i Системное время сдвинулось на -600 с: 05/03/2026 14:50:00 вместо 05/03/2026 15:00:00; "
                  "перенесено сеансов: 3\r\n")),
              1);
+    // The readings written with the carry: the clock as it reads once the move is carried.
+    const auto carried = LoadCarriedReadings(err);
+    QVERIFY2(carried, qPrintable(err));
+    QVERIFY(carried->CarryId != 0);
+    QCOMPARE(carried->WallMs, March(5, 14, 50).toMSecsSinceEpoch());
 }
 
 // A seance ahead of the clock (set back while the program was not running) is not yet, nor ended.
@@ -296,12 +309,16 @@ void TestComputerLookups::readingsThatCannotBeStored()
     ClockKeeper keeper;
     DataFolder::SetDataFolder(QDir(folder).filePath(QStringLiteral("gone")));
     keeper.Start();
-    ClockKeeper::StoreNow();
+    constexpr qint64 Carry = 17;
+    ClockKeeper::Carried(Carry);
     DataFolder::SetDataFolder(folder);
-    ClockKeeper::StoreNow();
+    ClockKeeper::Carried(Carry);
     QCOMPARE(MainLogText().count(QStringLiteral(" ! Показания часов не сохранены: ")), 1);
     QCOMPARE(MainLogText().count(QStringLiteral(" i Показания часов снова сохраняются; не сохранены 2 раз\r\n")), 1);
-    QVERIFY(QFile::exists(DataFolder::FilePath(QStringLiteral("qmclock.dat"))));
+    QString err;
+    const auto kept = LoadClockReadings(DataFolder::FilePath(QStringLiteral("qmclock.dat")), err);
+    QVERIFY2(kept, qPrintable(err));
+    QCOMPARE(kept->CarryId, Carry);
 }
 
 QTEST_MAIN(TestComputerLookups)

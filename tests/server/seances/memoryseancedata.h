@@ -189,6 +189,7 @@ public:
     int Beeps = 0;
     int Forwards = 0;
     QStringList Logged;
+    QStringList Informed;
     QStringList Shown;
 
     void Beep(int Times) override
@@ -204,6 +205,11 @@ public:
     void LogError(const QString &Text) override
     {
         Logged.append(Text);
+    }
+
+    void LogInformation(const QString &Text) override
+    {
+        Informed.append(Text);
     }
 
     void ShowError(const QString &Text) override

@@ -163,6 +163,43 @@ private slots:
         QCOMPARE(fake.Events.join(u' '), events);
         QCOMPARE(tile.State(), state);
         QCOMPARE(tile.Mark(), markAfter);
+        // None of these reboots is for a seance the clock ended before the start.
+        QCOMPARE(feedback.Informed, QStringList());
+    }
+
+    // A client still running a seance that the clock ended before the program started is rebooted
+    // as before, and the main log says so once; a seance that ended while the program ran is not said
+    // (nor is one the server does not hold: refreshDecision).
+    void seanceEndedByTheClockIsSaid_data()
+    {
+        QTest::addColumn<qint32>("client");
+        QTest::addColumn<qint64>("later");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("ended before the start")
+            << 3 << 0LL
+            << "Компьютер №1 перезагружен: его сеанс 3 оплачен до 02/03/2026 14:59:00, по часам при запуске он "
+               "закончился";
+        QTest::newRow("ended while the program ran") << 7 << 120LL << "";
+    }
+
+    void seanceEndedByTheClockIsSaid()
+    {
+        QFETCH(qint32, client);
+        QFETCH(qint64, later);
+        QFETCH(QString, said);
+        Prepare(false);
+        data.AddSeance(3, 1, Now.addSecs(-3600), Now.addSecs(-60));
+        data.AddSeance(7, 1, Now.addSecs(-3600), Now.addSecs(60));
+        ComputerTile tile(data, feedback);
+        tile.SetState(client);
+        tile.SetComputerNum(1);
+        FakeClient fake(tile);
+        fake.QueryAnswer = client;
+        Clock::SetNow(Now.addSecs(later));
+        tile.RefreshData();
+        tile.RefreshData();
+        QCOMPARE(fake.Events.count(QStringLiteral("Reboot(127.0.0.1,0)")), 2);
+        QCOMPARE(feedback.Informed, said.isEmpty() ? QStringList() : QStringList{said});
     }
 
     void acceptedSeanceIsNotSentAgain()

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
 #include <optional>
 
 namespace
@@ -401,6 +402,8 @@ void TestReportExport::failedWriteLeavesNoFile()
     }
     QVERIFY(!ok);
     QVERIFY2(err.startsWith(error), qPrintable(err));
+    // The system's reason, not an unknown error.
+    QVERIFY2(!diskFull || err.endsWith(qt_error_string(EFBIG)), qPrintable(err));
     QVERIFY(job.Done());
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList({QStringLiteral("файл")}));
 }
