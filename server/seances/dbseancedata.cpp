@@ -2,12 +2,15 @@
 
 #include "core/clockmoves.h"
 #include "core/computerlookups.h"
+#include "core/dbfault.h"
 #include "core/dbvalues.h"
 #include "core/mainlog.h"
 #include "core/night.h"
 #include "core/rates.h"
 #include "core/settingsstore.h"
 #include "entitylib.h"
+
+#include <QElapsedTimer>
 
 namespace
 {
@@ -145,6 +148,7 @@ bool DbSeanceData::SaveSeanceTraffic(qint32 Code, Currency Downloaded, Currency 
 {
     const UnsavedTraffic::Counters counters{Downloaded, Uploaded};
     if (WriteTraffic(Code, counters, ErrString)) {
+        ++m_taken;
         const bool wasKept = m_unsaved.Find(Code).has_value();
         m_unsaved.Forget(Code);
         WriteKept(wasKept ? 1 : 0, true);
@@ -171,6 +175,11 @@ void DbSeanceData::WriteKeptTraffic()
     }
 }
 
+void DbSeanceData::TrafficWritten(qint32 Code)
+{
+    m_unsaved.Forget(Code);
+}
+
 void DbSeanceData::ReleaseKeptTraffic()
 {
     WriteKeptTraffic();
@@ -193,25 +202,35 @@ bool DbSeanceData::WriteTraffic(qint32 Code, UnsavedTraffic::Counters Counters, 
 
 void DbSeanceData::WriteKept(qsizetype Written, bool Takes)
 {
+    // A long list of kept seances goes on at the next call: the window is not held for it.
+    QElapsedTimer slice;
+    slice.start();
     for (const qint32 code : m_unsaved.TryOrder()) {
+        if (slice.elapsed() >= SliceMs) {
+            break;
+        }
         const UnsavedTraffic::Counters counters = *m_unsaved.Find(code);
         QString error;
         if (WriteTraffic(code, counters, error)) {
             m_unsaved.Forget(code);
             ++Written;
+            ++m_taken;
             Takes = true;
             continue;
         }
-        // Refused while the database takes other writes, or refused so before: refused for a reason
-        // of its own, and given up after a few such tries so that it is not kept to the end.
-        const bool known = m_unsaved.Item(code)->Refusals > 0;
-        if (m_unsaved.Failed(code, error, Takes || known)) {
+        // The disk, the file, the connection: the database's fault, and every seance waits.
+        const bool ofDatabase = DbFault::OfDatabase(error);
+        // Refused before: its refusal says nothing new of the database.
+        const bool known = m_unsaved.Item(code)->Failures > 0;
+        // Refused again after the database took others since: refused for a reason of its own, and
+        // given up after a few such tries over a while, so that it is not kept to the end.
+        if (!ofDatabase && m_unsaved.Failed(code, error, m_taken)) {
             LogUnwritten(code, counters, error);
             m_unsaved.Forget(code);
         }
         // Refused before any write went through: the database's fault, as far as is known. The
         // others wait for the next try, which begins with those that failed least.
-        if (!Takes && !known) {
+        if (ofDatabase || (!Takes && !known)) {
             if (m_unsaved.Refused()) {
                 MainLog().Log(SaveFailedText + error, Logger::KindError);
             }

@@ -22,6 +22,7 @@ public:
     std::optional<bool> DesktopAllowsInternet(qint32 Desktop) override;
     bool SaveSeanceTraffic(qint32 Code, Currency Downloaded, Currency Uploaded, QString &ErrString) override;
     void WriteKeptTraffic() override;
+    void TrafficWritten(qint32 Code) override;
     void ReleaseKeptTraffic() override;
     NightInfo NightState(qint32 Num, const QDateTime &Moment) override;
     NightInfo NightStateWith(qint32 Num, const QDateTime &Moment, const std::optional<Seance> &Running) override;
@@ -39,5 +40,10 @@ private:
     // write just went through.
     void WriteKept(qsizetype Written, bool Takes);
 
+    // A call's tries stop once it has held the window this long.
+    static constexpr qint64 SliceMs = 40;
+
     UnsavedTraffic m_unsaved;
+    // Writes of counters that went through: a seance refused again after one was refused on its own.
+    quint64 m_taken = 0;
 };

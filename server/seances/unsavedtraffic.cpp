@@ -1,5 +1,7 @@
 #include "seances/unsavedtraffic.h"
 
+#include "steadyclock.h"
+
 #include <algorithm>
 
 UnsavedTraffic::UnsavedTraffic()
@@ -18,7 +20,7 @@ bool UnsavedTraffic::Keep(qint32 Seance, Counters Counters, const QString &Error
     if (qsizetype(m_seances.size()) >= Bound) {
         return false;
     }
-    m_seances.emplace(Seance, Kept{Counters, 0, 0, Error});
+    m_seances.emplace(Seance, Kept{Counters, 0, 0, Error, 0, 0});
     return true;
 }
 
@@ -58,15 +60,19 @@ std::vector<qint32> UnsavedTraffic::TryOrder() const
     return order;
 }
 
-bool UnsavedTraffic::Failed(qint32 Seance, const QString &Error, bool Alone)
+bool UnsavedTraffic::Failed(qint32 Seance, const QString &Error, quint64 Taken)
 {
     Kept &kept = m_seances.at(Seance);
-    ++kept.Failures;
-    kept.Error = Error;
-    if (Alone) {
+    const qint64 now = SteadyClock::NowMs();
+    if (kept.Failures == 0) {
+        kept.FirstFailureMs = now;
+    } else if (Taken != kept.TakenAtFailure) {
         ++kept.Refusals;
     }
-    return kept.Refusals >= MostRefusals;
+    ++kept.Failures;
+    kept.Error = Error;
+    kept.TakenAtFailure = Taken;
+    return kept.Refusals >= MostRefusals && now - kept.FirstFailureMs >= RefusalSpanMs;
 }
 
 std::map<qint32, UnsavedTraffic::Kept> UnsavedTraffic::TakeAll()

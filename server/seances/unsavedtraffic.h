@@ -12,14 +12,16 @@
 // The traffic counters of seances whose save the database refused, kept until it takes writes
 // again, and the fault they belong to: one refusal after a write begins a fault, the next write
 // that goes through ends it. At most Bound seances are kept, far more than a club ends in a day;
-// a seance kept again replaces its older counters. A seance refused while others were written is
-// refused for a reason of its own: after MostRefusals such times it is given up. The main log's
-// line after lost lines counts them.
+// a seance kept again replaces its older counters. A seance refused again after the database took
+// other writes since its last try is refused for a reason of its own: after MostRefusals such
+// times, the first and the last at least RefusalSpanMs apart on the steady clock, it is given up.
+// The main log's line after lost lines counts them.
 class UnsavedTraffic final
 {
 public:
     static constexpr qsizetype Bound = 200000;
     static constexpr qint32 MostRefusals = 3;
+    static constexpr qint64 RefusalSpanMs = 30000;
 
     struct Counters
     {
@@ -33,9 +35,12 @@ public:
         Counters Traffic;
         // Tries that failed, whatever the reason: the order of the next tries.
         qint32 Failures = 0;
-        // Tries refused while the database took other writes.
+        // Tries refused after the database took other writes since the try before.
         qint32 Refusals = 0;
         QString Error;
+        // The steady clock at its first failed try; the writes taken when it last failed.
+        qint64 FirstFailureMs = 0;
+        quint64 TakenAtFailure = 0;
     };
 
     UnsavedTraffic();
@@ -50,9 +55,9 @@ public:
     // The kept seances in the order of their next tries: those that failed least first, each part
     // oldest (lowest code) first, so that no seance that keeps failing stands ahead of the others.
     std::vector<qint32> TryOrder() const;
-    // A try that failed with Error; Alone when the database took other writes meanwhile. True when
-    // the seance is to be given up.
-    bool Failed(qint32 Seance, const QString &Error, bool Alone);
+    // A try that failed with Error for a reason that may be the seance's own; Taken counts the writes
+    // that went through so far. True when the seance is to be given up.
+    bool Failed(qint32 Seance, const QString &Error, quint64 Taken);
 
     // Gives up every kept seance.
     std::map<qint32, Kept> TakeAll();
