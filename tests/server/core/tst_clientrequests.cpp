@@ -31,6 +31,9 @@ public:
     QHash<qint32, qint64> Budget;
     QHash<qint32, qint64> Downloaded;
     QHash<qint32, qint64> Uploaded;
+    // The seance each computer runs, and its counts as last written.
+    QHash<qint32, qint32> Seance;
+    QHash<qint32, SeanceCount> Written;
 
     qint32 UserState(qint32) override
     {
@@ -51,6 +54,27 @@ public:
         Downloaded[ComputerNum] += Download;
         Uploaded[ComputerNum] += Upload;
         return Downloaded[ComputerNum] + Uploaded[ComputerNum] <= Budget.value(ComputerNum);
+    }
+
+    std::vector<SeanceCount> UnwrittenCounts() override
+    {
+        std::vector<SeanceCount> counts;
+        for (auto seance = Seance.cbegin(); seance != Seance.cend(); ++seance) {
+            const SeanceCount count{seance.value(),
+                                    Currency(Downloaded.value(seance.key())),
+                                    Currency(Uploaded.value(seance.key()))};
+            if (!(Written.value(seance.key()) == count)) {
+                counts.push_back(count);
+            }
+        }
+        return counts;
+    }
+
+    void CountsWritten(const std::vector<SeanceCount> &Counts) override
+    {
+        for (const SeanceCount &count : Counts) {
+            Written[Seance.key(count.Seance)] = count;
+        }
     }
 };
 
@@ -127,6 +151,8 @@ private slots:
     void refusedRowsHoldNoOther_data();
     void refusedRowsHoldNoOther();
     void rowsLeftAtTheEndSaidOnStandardError();
+    void countsGoWithTheRows_data();
+    void countsGoWithTheRows();
     void trafficLimit();
     void responseChunks();
     void proxyFollowsTheSettings();
@@ -501,6 +527,49 @@ void TestClientRequests::trafficNeverJoinsAnotherTransaction()
     }
     QTRY_COMPARE(TrafficCount(), 3);
     QCOMPARE(m_requests->WaitingTraffic(), 0);
+}
+
+void TestClientRequests::countsGoWithTheRows_data()
+{
+    QTest::addColumn<int>("pages");    // requests that reach the outer proxy, each a Traffic row
+    QTest::addColumn<bool>("refused"); // whether the database refuses the seance's update
+    QTest::newRow("with the rows of the turn") << 3 << false;
+    QTest::newRow("answers with no row") << 0 << false;
+    QTest::newRow("the counts refused, the rows go") << 3 << true;
+}
+
+// A running seance's counts go to its record in the Traffic rows' transaction, or on their own within
+// a second when no row goes: a crash loses no more than the last turn's. Counts the database refuses
+// hold no row back and are said once.
+void TestClientRequests::countsGoWithTheRows()
+{
+    QFETCH(int, pages);
+    QFETCH(bool, refused);
+    m_states->Allowed[4] = true;
+    m_states->Budget[4] = 1000000;
+    const qint32 seance = m_db->AddSeance(m_computer,
+                                          m_db->AddDesktop(QStringLiteral("Сеть")),
+                                          m_db->AddRate(QStringLiteral("День"), 0, 60),
+                                          Clock::Now().addSecs(-600),
+                                          Clock::Now().addSecs(3600));
+    m_states->Seance[4] = seance;
+    if (refused) {
+        QVERIFY(m_db->AddRefusal(QStringLiteral("Seances"), QStringLiteral("UPDATE"), QStringLiteral("1 = 1")));
+    }
+    for (int round = 1; round <= 2; ++round) {
+        RequestPages(pages);
+        bool cancel = false;
+        m_requests->ReceivedData(QStringLiteral("192.168.0.4"), 5000, cancel);
+        QTRY_COMPARE(TrafficCount(), pages * round);
+        const Currency down(refused ? 0 : 5000 * round);
+        const Currency up(refused ? 0 : 300 * pages * round);
+        QTRY_COMPARE(MoneyValue(*m_db->Record(QStringLiteral("Seances"), seance), QStringLiteral("Downloaded")), down);
+        QCOMPARE(MoneyValue(*m_db->Record(QStringLiteral("Seances"), seance), QStringLiteral("Uploaded")), up);
+    }
+    QCOMPARE(m_requests->WaitingTraffic(), 0);
+    const QString said =
+        QStringLiteral("! При сохранении информации о доступе в интернет по сеансу произошла ошибка: ");
+    QTRY_COMPARE(MainLogEntries().filter(said).size(), refused ? 1 : 0);
 }
 
 void TestClientRequests::trafficLimit()
