@@ -18,7 +18,8 @@ class ComputerStates;
 // The relay's "Traffic" records on their way to the database, with the counts of the running seances
 // they belong to. The records of a turn of the event loop are written together as it ends, in a
 // transaction of their own and never inside another's, and the counts that changed go in the same
-// transaction: a crash loses no more than the last turn's. A batch that fails for the database's
+// transaction (on their own within CountsEveryMs when no record goes): a crash loses no more than
+// the last turn's records and the last second's counts. A batch that fails for the database's
 // reason (its disk, its file, its connection, a lock) is kept and tried again. A batch refused
 // otherwise is set aside from the queue's head and its records are tried one by one in slices across
 // turns, the later batches going on meanwhile; a record refused again is tried no sooner than
@@ -98,6 +99,9 @@ private:
     // Writes the front batch with the counts; a batch refused goes to the one-by-one tries. False on
     // the database's fault.
     bool WriteBatch(QString &ErrString);
+    // Whether changed counts are to be written now; the counts to write, asked of the computers view.
+    bool CountsDue() const;
+    std::vector<SeanceCount> TakeCounts();
     // Writes the counts alone, when no record goes with them.
     void WriteCounts();
     void CountsTaken(const std::vector<SeanceCount> &Counts);

@@ -62,8 +62,11 @@ private:
     bool Open(int Index, Browse &Request);
     // Each computer gets Bytes of its answer (all of it: the answer is complete and closed).
     void Answer(std::vector<Browse> &Requests, qsizetype Bytes, bool Complete);
-    // Every computer's request answered in full; adds what each received and sent.
-    void Round(QList<qint64> &Down, QList<qint64> &Up);
+    // Every computer's request answered in full.
+    void Round();
+    // The seance's counts as written: the bytes received in full; between the requests that
+    // surely went out and all that were sent.
+    bool Written(int Index, qint64 Down, qint64 SentSure, qint64 SentAll) const;
 
     std::unique_ptr<CoreDatabase> m_db;
     QTemporaryDir m_folder;
@@ -73,6 +76,10 @@ private:
     QList<qint32> m_seances;
     quint16 m_port = 0;
     quint16 m_relayPort = 0;
+    // Per computer: bytes received, and sent by requests that reached the outer proxy or by all.
+    QList<qint64> m_down = QList<qint64>(Computers, 0);
+    QList<qint64> m_sentSure = QList<qint64>(Computers, 0);
+    QList<qint64> m_sentAll = QList<qint64>(Computers, 0);
 };
 
 void TestCrashCounts::init()
@@ -187,6 +194,8 @@ bool TestCrashCounts::Open(int Index, Browse &Request)
     }
     socket->write(request);
     Request.Sent = request.size();
+    // Counted as sent even when refused, as the program does.
+    m_sentAll[Index] += Request.Sent;
     // A request the program refuses is closed without reaching the outer proxy.
     if (!QTest::qWaitFor([&] { return m_outer.Count() > before || socket->state() != QAbstractSocket::ConnectedState; },
                          5000)
@@ -194,6 +203,11 @@ bool TestCrashCounts::Open(int Index, Browse &Request)
         return false;
     }
     Request.Outer = before;
+    // Sent surely once the outer proxy has it all.
+    if (!QTest::qWaitFor([&] { return m_outer.Received(before).size() >= Request.Sent; }, 5000)) {
+        return false;
+    }
+    m_sentSure[Index] += Request.Sent;
     return true;
 }
 
@@ -203,26 +217,44 @@ void TestCrashCounts::Answer(std::vector<Browse> &Requests, qsizetype Bytes, boo
         const qsizetype had = request.Received.size();
         m_outer.Send(request.Outer, QByteArray(Bytes, 'x'));
         if (Complete) {
-            QTRY_COMPARE(m_outer.Pending(request.Outer), 0);
+            QTRY_COMPARE_WITH_TIMEOUT(m_outer.Pending(request.Outer), 0, CountsMs);
             m_outer.Close(request.Outer);
-            QTRY_VERIFY(request.Socket->state() == QAbstractSocket::UnconnectedState);
+            QTRY_VERIFY_WITH_TIMEOUT(request.Socket->state() == QAbstractSocket::UnconnectedState, CountsMs);
         } else {
-            QTRY_VERIFY(request.Received.size() >= had + Bytes);
+            QTRY_VERIFY_WITH_TIMEOUT(request.Received.size() >= had + Bytes, CountsMs);
         }
     }
 }
 
-void TestCrashCounts::Round(QList<qint64> &Down, QList<qint64> &Up)
+void TestCrashCounts::Round()
 {
     std::vector<Browse> requests(Computers);
     for (int index = 0; index < Computers; ++index) {
         QVERIFY(Open(index, requests[index]));
     }
     Answer(requests, ResponseBytes, true);
-    for (int index = 0; index < Computers; ++index) {
-        Down[index] += requests[index].Received.size();
-        Up[index] += requests[index].Sent;
+    if (QTest::currentTestFailed()) {
+        return;
     }
+    for (int index = 0; index < Computers; ++index) {
+        m_down[index] += requests[index].Received.size();
+    }
+}
+
+bool TestCrashCounts::Written(int Index, qint64 Down, qint64 SentSure, qint64 SentAll) const
+{
+    const auto [down, sent] = Stored(m_seances[Index]);
+    if (down == Down && sent >= SentSure && sent <= SentAll) {
+        return true;
+    }
+    qInfo("computer %d: %lld of %lld received, %lld of %lld..%lld sent",
+          Index + 1,
+          down,
+          Down,
+          sent,
+          SentSure,
+          SentAll);
+    return false;
 }
 
 void TestCrashCounts::countsOutliveAKill()
@@ -234,72 +266,69 @@ void TestCrashCounts::countsOutliveAKill()
     // Once every computer is on line with its seance, the relay lets its requests through.
     for (int index = 0; index < Computers; ++index) {
         Browse first;
-        QTRY_VERIFY_WITH_TIMEOUT(Open(index, first), StartMs);
+        QVERIFY(QTest::qWaitFor([&] { return Open(index, first); }, StartMs));
         m_outer.Close(first.Outer);
-    }
-    QList<qint64> down(Computers, 0);
-    QList<qint64> up(Computers, 0);
-    // What the first requests counted, as the database holds it once they are done.
-    QList<std::pair<qint64, qint64>> base;
-    for (int index = 0; index < Computers; ++index) {
-        QTRY_VERIFY_WITH_TIMEOUT(Stored(m_seances[index]).second > 0, CountsMs);
-        base << Stored(m_seances[index]);
+        QTRY_VERIFY(first.Socket->state() == QAbstractSocket::UnconnectedState);
     }
     for (int round = 0; round < 3; ++round) {
-        Round(down, up);
+        Round();
+        if (QTest::currentTestFailed()) {
+            return;
+        }
         // Written while the program runs: no clean exit is needed.
         for (int index = 0; index < Computers; ++index) {
-            QTRY_COMPARE_WITH_TIMEOUT(Stored(m_seances[index]),
-                                      std::make_pair(base[index].first + down[index], base[index].second + up[index]),
-                                      CountsMs);
+            QTRY_VERIFY_WITH_TIMEOUT(Written(index, m_down[index], m_sentSure[index], m_sentAll[index]), CountsMs);
         }
     }
     // Killed while every computer's request is half answered.
+    const QList<qint64> sentBefore = m_sentSure;
     std::vector<Browse> open(Computers);
     for (int index = 0; index < Computers; ++index) {
         QVERIFY(Open(index, open[index]));
     }
     Answer(open, ResponseBytes / 2, false);
+    if (QTest::currentTestFailed()) {
+        return;
+    }
     program.Kill();
     QVERIFY(!program.IsRunning());
     QList<std::pair<qint64, qint64>> kept;
     for (int index = 0; index < Computers; ++index) {
         const auto [written, sent] = Stored(m_seances[index]);
-        const qint64 passed = base[index].first + down[index] + open[index].Received.size();
+        const qint64 passed = m_down[index] + open[index].Received.size();
         // At most the request under way is lost: one batch.
         QVERIFY2(
-            written >= base[index].first + down[index] && written <= passed,
+            written >= m_down[index] && written <= passed,
             qPrintable(QStringLiteral("computer %1: %2 written of %3 passed").arg(index + 1).arg(written).arg(passed)));
-        QVERIFY(sent >= base[index].second + up[index] && sent <= base[index].second + up[index] + open[index].Sent);
+        QVERIFY(sent >= sentBefore[index] && sent <= m_sentAll[index]);
         kept << std::make_pair(written, sent);
     }
     open.clear();
 
-    // Started again, the seances count on from what was written (requests refused while the
-    // computers come on line are counted as sent too).
+    // Started again, the seances count on from what was written.
     QVERIFY2(program.Start(m_folder.path(), m_port, err), qPrintable(err));
-    QList<std::pair<qint64, qint64>> resumed;
     for (int index = 0; index < Computers; ++index) {
+        m_down[index] = kept[index].first;
+        m_sentSure[index] = kept[index].second;
+        m_sentAll[index] = kept[index].second;
         Browse first;
-        QTRY_VERIFY_WITH_TIMEOUT(Open(index, first), StartMs);
+        QVERIFY(QTest::qWaitFor([&] { return Open(index, first); }, StartMs));
         m_outer.Close(first.Outer);
         QTRY_VERIFY(first.Socket->state() == QAbstractSocket::UnconnectedState);
-        QTRY_VERIFY_WITH_TIMEOUT(Stored(m_seances[index]).second >= kept[index].second + first.Sent, CountsMs);
-        resumed << Stored(m_seances[index]);
-        QCOMPARE(resumed[index].first, kept[index].first);
     }
-    QList<qint64> after(Computers, 0);
-    QList<qint64> afterUp(Computers, 0);
-    Round(after, afterUp);
+    Round();
+    if (QTest::currentTestFailed()) {
+        return;
+    }
     for (int index = 0; index < Computers; ++index) {
-        QTRY_COMPARE_WITH_TIMEOUT(
-            Stored(m_seances[index]),
-            std::make_pair(resumed[index].first + after[index], resumed[index].second + afterUp[index]),
-            CountsMs);
+        QTRY_VERIFY_WITH_TIMEOUT(Written(index, m_down[index], m_sentSure[index], m_sentAll[index]), CountsMs);
     }
     program.Terminate();
     QTRY_VERIFY_WITH_TIMEOUT(!program.IsRunning(), ProgramProcess::KillWaitMs);
     QVERIFY2(program.EndedCleanly(err), qPrintable(err));
+    for (int index = 0; index < Computers; ++index) {
+        QVERIFY(Written(index, m_down[index], m_sentSure[index], m_sentAll[index]));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestCrashCounts)
