@@ -139,9 +139,8 @@ private:
     quint64 m_taken = 0;
     quint64 m_takenAtPass = 0;
     bool m_passOpen = false;
-    // The pass's refused tries since the last write that went through, and those of them that were
-    // the record's first: a run of new records refused at its end is the database's fault.
-    qsizetype m_trailing = 0;
+    // The pass's refused tries of records never refused before, since the last write that went
+    // through: a run of them at the pass's end is the database's fault.
     qsizetype m_trailingFirst = 0;
     QString m_passError;
     // Counts changed since they were last written, and when they were.
