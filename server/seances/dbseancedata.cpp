@@ -148,9 +148,9 @@ bool DbSeanceData::SaveSeanceTraffic(qint32 Code, Currency Downloaded, Currency 
 {
     const UnsavedTraffic::Counters counters{Downloaded, Uploaded};
     if (WriteTraffic(Code, counters, ErrString)) {
-        ++m_taken;
         const bool wasKept = m_unsaved.Find(Code).has_value();
         m_unsaved.Forget(Code);
+        GiveUp(m_unsaved.Took(Code));
         WriteKept(wasKept ? 1 : 0, true);
         return true;
     }
@@ -158,6 +158,7 @@ bool DbSeanceData::SaveSeanceTraffic(qint32 Code, Currency Downloaded, Currency 
     const UnsavedTraffic::Kept *kept = m_unsaved.Item(Code);
     const bool ownRefusal = kept && kept->Refusals > 0;
     const bool begins = !ownRefusal && m_unsaved.Refused();
+    m_unsaved.Met(Code, DbFault::OfDatabase(ErrString));
     if (!m_unsaved.Keep(Code, counters, ErrString)) {
         LogUnwritten(Code, counters, ErrString);
         return false;
@@ -200,6 +201,15 @@ bool DbSeanceData::WriteTraffic(qint32 Code, UnsavedTraffic::Counters Counters, 
     return record->Update(ErrString);
 }
 
+void DbSeanceData::GiveUp(const std::vector<qint32> &Seances)
+{
+    for (const qint32 code : Seances) {
+        const UnsavedTraffic::Kept *kept = m_unsaved.Item(code);
+        LogUnwritten(code, kept->Traffic, kept->Error);
+        m_unsaved.Forget(code);
+    }
+}
+
 void DbSeanceData::WriteKept(qsizetype Written, bool Takes)
 {
     // A long list of kept seances goes on at the next call: the window is not held for it.
@@ -214,20 +224,18 @@ void DbSeanceData::WriteKept(qsizetype Written, bool Takes)
         if (WriteTraffic(code, counters, error)) {
             m_unsaved.Forget(code);
             ++Written;
-            ++m_taken;
             Takes = true;
+            GiveUp(m_unsaved.Took(code));
             continue;
         }
         // The disk, the file, the connection: the database's fault, and every seance waits.
         const bool ofDatabase = DbFault::OfDatabase(error);
         // Refused before: its refusal says nothing new of the database.
         const bool known = m_unsaved.Item(code)->Failures > 0;
-        // Refused again after the database took others since: refused for a reason of its own, and
-        // given up after a few such tries over a while, so that it is not kept to the end.
-        if (!ofDatabase && m_unsaved.Failed(code, error, m_taken)) {
-            LogUnwritten(code, counters, error);
-            m_unsaved.Forget(code);
-        }
+        // Refused while the database takes others around it: refused for a reason of its own, and
+        // given up at a later write after a few such tries over a while, so that it is not kept to
+        // the end.
+        m_unsaved.Failed(code, error, ofDatabase);
         // Refused before any write went through: the database's fault, as far as is known. The
         // others wait for the next try, which begins with those that failed least.
         if (ofDatabase || (!Takes && !known)) {

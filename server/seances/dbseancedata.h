@@ -39,11 +39,11 @@ private:
     // went through; Written counts the kept counters of this fault already written, Takes whether a
     // write just went through.
     void WriteKept(qsizetype Written, bool Takes);
+    // Logs the figures of seances refused on their own too often, and forgets them.
+    void GiveUp(const std::vector<qint32> &Seances);
 
     // A call's tries stop once it has held the window this long.
     static constexpr qint64 SliceMs = 40;
 
     UnsavedTraffic m_unsaved;
-    // Writes of counters that went through: a seance refused again after one was refused on its own.
-    quint64 m_taken = 0;
 };

@@ -326,12 +326,19 @@ private slots:
             }
             QCOMPARE(Stored(), good);
         }
+        // Others go in around the refused seances, all at one moment of the steady clock: none is
+        // given up within one turn, and the fault's refusals count against none.
+        for (int call = 0; call < 3; ++call) {
+            QString err;
+            QVERIFY2(kept.SaveSeanceTraffic(other, Currency(call + 1), Currency(1), err), qPrintable(err));
+            kept.WriteKeptTraffic();
+        }
         QCOMPARE(MainLogEntries().filter(unwritten).size(), 0);
         // The database takes other writes between the refused seances' tries until they are given up.
         for (int round = 0; round < 10 && MainLogEntries().filter(unwritten).size() < refused.size(); ++round) {
             SteadyClock::Advance(10000);
             QString err;
-            QVERIFY2(kept.SaveSeanceTraffic(other, Currency(round + 1), Currency(1), err), qPrintable(err));
+            QVERIFY2(kept.SaveSeanceTraffic(other, Currency(round + 10), Currency(1), err), qPrintable(err));
             kept.WriteKeptTraffic();
         }
         const QStringList dropped = MainLogEntries().filter(unwritten);
