@@ -24,7 +24,8 @@ class ComputerStates;
 // otherwise is set aside from the queue's head and its records are tried one by one in slices across
 // turns, the later batches going on meanwhile; a record refused again is tried no sooner than
 // AsideRetryMs later. A record is given up, with its error line, only when it was refused
-// MostRefusals times while the database took other records after it, over at least RefusalSpanMs.
+// MostRefusals times while the database took other records after it, over at least RefusalSpanMs;
+// a refusal met while a fault is known counts against no record.
 // A fault is logged once as it starts and once as writes succeed again, with how many records waited.
 class TrafficLog final : public QObject
 {
