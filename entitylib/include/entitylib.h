@@ -964,6 +964,9 @@ public:
     // A connection to a database server that the server dropped (it stopped or restarted); an
     // embedded file is never lost. While it is lost every statement fails with the driver's text.
     static bool IsConnectionLost();
+    // The state the engine gave for the last statement that failed on the library's connection: the
+    // SQLSTATE through ODBC, the result code on an embedded file; empty before any failure.
+    static QString LastFailureState();
     // Checks the server's connection with a statement that costs it nothing and opens a lost one
     // again. A login is first tried on a thread of its own, so that a server that does not answer
     // holds up no one; only once it has got in is the connection opened on the caller's thread (at

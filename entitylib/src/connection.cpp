@@ -113,10 +113,18 @@ QString OdbcVariable(const char *name)
     }
     return label + QStringLiteral("='") + qEnvironmentVariable(name) + u'\'';
 }
+
+// The state of the last failure seen, for the callers that judge whose fault it was.
+QString &LastState()
+{
+    static QString state;
+    return state;
+}
 } // namespace
 
 QString Connection::ErrorText(const QSqlError &error)
 {
+    LastState() = error.nativeErrorCode();
     QString text = error.databaseText();
     if (text.isEmpty()) {
         text = error.text();
@@ -125,6 +133,11 @@ QString Connection::ErrorText(const QSqlError &error)
         Current()->NoteFailure(error);
     }
     return text;
+}
+
+QString Connection::LastFailureState()
+{
+    return LastState();
 }
 
 bool Connection::SaysConnectionLost(const QSqlError &error)

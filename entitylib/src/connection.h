@@ -101,6 +101,8 @@ public:
     // The engine's description of an error; an error that says the server has dropped the
     // connection marks the library's connection lost.
     static QString ErrorText(const QSqlError &error);
+    // The state of the last failure that ErrorText was given.
+    static QString LastFailureState();
     // Whether an error's text or code says the connection to the server is gone.
     static bool SaysConnectionLost(const QSqlError &error);
     // IsSQLServer's rule on an engine name.

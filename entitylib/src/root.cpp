@@ -123,6 +123,11 @@ bool Root::IsConnectionLost()
     return Connection::Current() != nullptr && Connection::Current()->IsLost();
 }
 
+QString Root::LastFailureState()
+{
+    return Connection::LastFailureState();
+}
+
 bool Root::Reconnect(bool Force, QString &ErrString)
 {
     // No connection at all is none lost.

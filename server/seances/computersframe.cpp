@@ -9,6 +9,7 @@
 #include "seances/panellayout.h"
 #include "seances/tilefeedback.h"
 
+#include <QHash>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScrollArea>
@@ -118,6 +119,37 @@ bool ComputersFrame::IncreaseCurSeanceTraffic(qint32 ComputerNum, qint32 Downloa
 {
     ComputerControl *control = Control(ComputerNum);
     return control && control->Tile().IncreaseCurSeanceTraffic(Download, Upload);
+}
+
+std::vector<SeanceCount> ComputersFrame::UnwrittenCounts() const
+{
+    std::vector<SeanceCount> counts;
+    for (const QPointer<ComputerControl> &control : m_controls) {
+        if (control) {
+            if (const auto count = control->Tile().UnwrittenCount()) {
+                counts.push_back(*count);
+            }
+        }
+    }
+    return counts;
+}
+
+void ComputersFrame::CountsWritten(const std::vector<SeanceCount> &Counts)
+{
+    QHash<qint32, SeanceCount> written;
+    for (const SeanceCount &count : Counts) {
+        // Newer than any counts kept from a refused save of the same seance.
+        m_data.TrafficWritten(count.Seance);
+        written.insert(count.Seance, count);
+    }
+    for (const QPointer<ComputerControl> &control : std::as_const(m_controls)) {
+        if (control) {
+            const auto count = written.constFind(control->Tile().Traffic().SeanceCode());
+            if (count != written.constEnd()) {
+                control->Tile().CountWritten(*count);
+            }
+        }
+    }
 }
 
 bool ComputersFrame::ComputerControlExists(qint32 ComputerNum) const

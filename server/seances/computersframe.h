@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/seancecount.h"
 #include "seances/seancedata.h"
 
 #include <QMap>
@@ -8,6 +9,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <vector>
 
 class CompButtons;
 class ComputerCommands;
@@ -47,6 +49,10 @@ public:
     // Re-reads "SeancesRefreshInterval" (seconds).
     void SetIntervals();
     bool IncreaseCurSeanceTraffic(qint32 ComputerNum, qint32 Download, qint32 Upload);
+    // The running seances' counts that changed since they were last written.
+    std::vector<SeanceCount> UnwrittenCounts() const;
+    // Those counts were written with the traffic records.
+    void CountsWritten(const std::vector<SeanceCount> &Counts);
 
     bool ComputerControlExists(qint32 ComputerNum) const;
     ComputerControl *Control(qint32 ComputerNum) const;

@@ -326,6 +326,7 @@ void ComputerTile::LoadSeanceTraffic(qint32 SeanceCode)
         return;
     }
     m_traffic.SetCounters(seance->Downloaded, seance->Uploaded);
+    m_writtenCount = {SeanceCode, seance->Downloaded, seance->Uploaded};
     const auto internet = m_data.DesktopAllowsInternet(seance->Desktop);
     if (!internet) {
         ReportError(QStringLiteral(
@@ -344,11 +345,29 @@ void ComputerTile::SaveSeanceTraffic(bool ShowBox)
     // A save that the database refuses is kept by the data and written once it can be; the data
     // says why only when the refusal begins a fault, so that a fault is reported once.
     QString error;
-    if (!m_data.SaveSeanceTraffic(m_traffic.SeanceCode(), m_traffic.Downloaded(), m_traffic.Uploaded(), error)
-        && !error.isEmpty()) {
+    const SeanceCount count{m_traffic.SeanceCode(), m_traffic.Downloaded(), m_traffic.Uploaded()};
+    if (m_data.SaveSeanceTraffic(count.Seance, count.Downloaded, count.Uploaded, error)) {
+        m_writtenCount = count;
+    } else if (!error.isEmpty()) {
         ReportError(QStringLiteral("При сохранении информации о доступе в интернет по сеансу произошла ошибка: ")
                         + error,
                     ShowBox);
+    }
+}
+
+std::optional<SeanceCount> ComputerTile::UnwrittenCount() const
+{
+    const SeanceCount count{m_traffic.SeanceCode(), m_traffic.Downloaded(), m_traffic.Uploaded()};
+    if (!m_traffic.Counts() || count == m_writtenCount) {
+        return std::nullopt;
+    }
+    return count;
+}
+
+void ComputerTile::CountWritten(const SeanceCount &Count)
+{
+    if (Count.Seance == m_traffic.SeanceCode()) {
+        m_writtenCount = Count;
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "clock.h"
 #include "core/clientmessages.h"
+#include "core/seancecount.h"
 #include "seances/seancealarm.h"
 #include "seances/seancedata.h"
 #include "seances/trafficcounter.h"
@@ -78,6 +79,10 @@ public:
 
     bool IsInternetAllowed() const;
     bool IncreaseCurSeanceTraffic(qint32 Download, qint32 Upload);
+    // The running seance's counts when they differ from what the database was last known to hold.
+    std::optional<SeanceCount> UnwrittenCount() const;
+    // Counts that are now in the database.
+    void CountWritten(const SeanceCount &Count);
     // Raises SendServerSettings for this computer's address (the menu's request).
     void RequestServerSettings();
     // Another tile takes this seance over (it moved): save its counters and stop counting it, so
@@ -173,6 +178,8 @@ private:
     bool m_refreshing = false;
     bool m_changedDuringRefresh = false;
     TrafficCounter m_traffic;
+    // The counts of the seance as the database holds them, as far as the tile knows.
+    SeanceCount m_writtenCount;
     SeanceAlarm m_alarm;
     QTimer m_alarmTimer;
     std::optional<qint64> m_remainingMinutes;

@@ -2,12 +2,15 @@
 
 #include "core/clockmoves.h"
 #include "core/computerlookups.h"
+#include "core/dbfault.h"
 #include "core/dbvalues.h"
 #include "core/mainlog.h"
 #include "core/night.h"
 #include "core/rates.h"
 #include "core/settingsstore.h"
 #include "entitylib.h"
+
+#include <QElapsedTimer>
 
 namespace
 {
@@ -147,6 +150,7 @@ bool DbSeanceData::SaveSeanceTraffic(qint32 Code, Currency Downloaded, Currency 
     if (WriteTraffic(Code, counters, ErrString)) {
         const bool wasKept = m_unsaved.Find(Code).has_value();
         m_unsaved.Forget(Code);
+        GiveUp(m_unsaved.Took(Code));
         WriteKept(wasKept ? 1 : 0, true);
         return true;
     }
@@ -154,6 +158,7 @@ bool DbSeanceData::SaveSeanceTraffic(qint32 Code, Currency Downloaded, Currency 
     const UnsavedTraffic::Kept *kept = m_unsaved.Item(Code);
     const bool ownRefusal = kept && kept->Refusals > 0;
     const bool begins = !ownRefusal && m_unsaved.Refused();
+    m_unsaved.Met(Code, DbFault::OfDatabase(ErrString));
     if (!m_unsaved.Keep(Code, counters, ErrString)) {
         LogUnwritten(Code, counters, ErrString);
         return false;
@@ -169,6 +174,11 @@ void DbSeanceData::WriteKeptTraffic()
     if (!m_unsaved.IsEmpty()) {
         WriteKept(0, false);
     }
+}
+
+void DbSeanceData::TrafficWritten(qint32 Code)
+{
+    m_unsaved.Forget(Code);
 }
 
 void DbSeanceData::ReleaseKeptTraffic()
@@ -191,27 +201,44 @@ bool DbSeanceData::WriteTraffic(qint32 Code, UnsavedTraffic::Counters Counters, 
     return record->Update(ErrString);
 }
 
+void DbSeanceData::GiveUp(const std::vector<qint32> &Seances)
+{
+    for (const qint32 code : Seances) {
+        const UnsavedTraffic::Kept *kept = m_unsaved.Item(code);
+        LogUnwritten(code, kept->Traffic, kept->Error);
+        m_unsaved.Forget(code);
+    }
+}
+
 void DbSeanceData::WriteKept(qsizetype Written, bool Takes)
 {
+    // A long list of kept seances goes on at the next call: the window is not held for it.
+    QElapsedTimer slice;
+    slice.start();
     for (const qint32 code : m_unsaved.TryOrder()) {
+        if (slice.elapsed() >= SliceMs) {
+            break;
+        }
         const UnsavedTraffic::Counters counters = *m_unsaved.Find(code);
         QString error;
         if (WriteTraffic(code, counters, error)) {
             m_unsaved.Forget(code);
             ++Written;
             Takes = true;
+            GiveUp(m_unsaved.Took(code));
             continue;
         }
-        // Refused while the database takes other writes, or refused so before: refused for a reason
-        // of its own, and given up after a few such tries so that it is not kept to the end.
-        const bool known = m_unsaved.Item(code)->Refusals > 0;
-        if (m_unsaved.Failed(code, error, Takes || known)) {
-            LogUnwritten(code, counters, error);
-            m_unsaved.Forget(code);
-        }
+        // The disk, the file, the connection: the database's fault, and every seance waits.
+        const bool ofDatabase = DbFault::OfDatabase(error);
+        // Refused before: its refusal says nothing new of the database.
+        const bool known = m_unsaved.Item(code)->Failures > 0;
+        // Refused while the database takes others around it: refused for a reason of its own, and
+        // given up at a later write after a few such tries over a while, so that it is not kept to
+        // the end.
+        m_unsaved.Failed(code, error, ofDatabase);
         // Refused before any write went through: the database's fault, as far as is known. The
         // others wait for the next try, which begins with those that failed least.
-        if (!Takes && !known) {
+        if (ofDatabase || (!Takes && !known)) {
             if (m_unsaved.Refused()) {
                 MainLog().Log(SaveFailedText + error, Logger::KindError);
             }

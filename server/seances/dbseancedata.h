@@ -22,6 +22,7 @@ public:
     std::optional<bool> DesktopAllowsInternet(qint32 Desktop) override;
     bool SaveSeanceTraffic(qint32 Code, Currency Downloaded, Currency Uploaded, QString &ErrString) override;
     void WriteKeptTraffic() override;
+    void TrafficWritten(qint32 Code) override;
     void ReleaseKeptTraffic() override;
     NightInfo NightState(qint32 Num, const QDateTime &Moment) override;
     NightInfo NightStateWith(qint32 Num, const QDateTime &Moment, const std::optional<Seance> &Running) override;
@@ -38,6 +39,11 @@ private:
     // went through; Written counts the kept counters of this fault already written, Takes whether a
     // write just went through.
     void WriteKept(qsizetype Written, bool Takes);
+    // Logs the figures of seances refused on their own too often, and forgets them.
+    void GiveUp(const std::vector<qint32> &Seances);
+
+    // A call's tries stop once it has held the window this long.
+    static constexpr qint64 SliceMs = 40;
 
     UnsavedTraffic m_unsaved;
 };

@@ -88,6 +88,12 @@ public:
     // Writes the counters kept from failed saves, if the database takes them now.
     virtual void WriteKeptTraffic() {}
 
+    // The seance's counters were written with the traffic records: any kept ones are older.
+    virtual void TrafficWritten(qint32 Code)
+    {
+        Q_UNUSED(Code);
+    }
+
     // The program ends: a last try, then the counters still kept go to the main log with their figures.
     virtual void ReleaseKeptTraffic() {}
 

@@ -1,5 +1,7 @@
 #include "seances/unsavedtraffic.h"
 
+#include "steadyclock.h"
+
 #include <algorithm>
 
 UnsavedTraffic::UnsavedTraffic()
@@ -18,7 +20,7 @@ bool UnsavedTraffic::Keep(qint32 Seance, Counters Counters, const QString &Error
     if (qsizetype(m_seances.size()) >= Bound) {
         return false;
     }
-    m_seances.emplace(Seance, Kept{Counters, 0, 0, Error});
+    m_seances.emplace(Seance, Kept{Counters, 0, 0, Error, 0});
     return true;
 }
 
@@ -58,15 +60,46 @@ std::vector<qint32> UnsavedTraffic::TryOrder() const
     return order;
 }
 
-bool UnsavedTraffic::Failed(qint32 Seance, const QString &Error, bool Alone)
+void UnsavedTraffic::Failed(qint32 Seance, const QString &Error, bool OfDatabase)
 {
     Kept &kept = m_seances.at(Seance);
     ++kept.Failures;
     kept.Error = Error;
-    if (Alone) {
-        ++kept.Refusals;
+    Met(Seance, OfDatabase);
+}
+
+void UnsavedTraffic::Met(qint32 Seance, bool OfDatabase)
+{
+    if (OfDatabase) {
+        m_runCounts = false;
     }
-    return kept.Refusals >= MostRefusals;
+    m_run.push_back(Seance);
+}
+
+std::vector<qint32> UnsavedTraffic::Took(qint32 Seance)
+{
+    std::vector<qint32> run = std::exchange(m_run, {});
+    std::sort(run.begin(), run.end());
+    run.erase(std::unique(run.begin(), run.end()), run.end());
+    // Taken now, refused a moment ago: the refusals of the run were not the seances' own.
+    const bool counts = m_runCounts && !std::binary_search(run.cbegin(), run.cend(), Seance);
+    m_runCounts = true;
+    std::vector<qint32> givenUp;
+    const qint64 now = SteadyClock::NowMs();
+    for (const qint32 seance : run) {
+        const auto found = m_seances.find(seance);
+        if (!counts || found == m_seances.end()) {
+            continue;
+        }
+        Kept &kept = found->second;
+        if (kept.Refusals++ == 0) {
+            kept.FirstRefusalMs = now;
+        }
+        if (kept.Refusals >= MostRefusals && now - kept.FirstRefusalMs >= RefusalSpanMs) {
+            givenUp.push_back(seance);
+        }
+    }
+    return givenUp;
 }
 
 std::map<qint32, UnsavedTraffic::Kept> UnsavedTraffic::TakeAll()

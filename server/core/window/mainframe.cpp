@@ -69,6 +69,16 @@ bool MainFrame::IncreaseCurSeanceTraffic(qint32 ComputerNum, qint32 Download, qi
     return m_panel->IncreaseCurSeanceTraffic(ComputerNum, Download, Upload);
 }
 
+std::vector<SeanceCount> MainFrame::UnwrittenCounts()
+{
+    return m_panel->UnwrittenCounts();
+}
+
+void MainFrame::CountsWritten(const std::vector<SeanceCount> &Counts)
+{
+    m_panel->CountsWritten(Counts);
+}
+
 void MainFrame::SeanceChanged(qint32 Kind)
 {
     m_panel->SeanceChanged(Kind);

@@ -30,6 +30,8 @@ public:
     void ShortcutStarted(qint32 ComputerNum, qint32 ShortcutCode) override;
     bool IsInternetAllowed(qint32 ComputerNum) override;
     bool IncreaseCurSeanceTraffic(qint32 ComputerNum, qint32 Download, qint32 Upload) override;
+    std::vector<SeanceCount> UnwrittenCounts() override;
+    void CountsWritten(const std::vector<SeanceCount> &Counts) override;
 
     // A SeanceMark for every tile: smTimes when seances or the internet settings changed, smDesktop
     // when the desktops changed (every seance is sent again with its desktop).

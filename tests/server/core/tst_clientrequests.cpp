@@ -11,12 +11,15 @@
 #include "datevalue.h"
 #include "filesizelimit.h"
 #include "mainlogtext.h"
+#include "steadyclock.h"
 
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
 
+#include <numeric>
 #include <optional>
 #include <unistd.h>
 
@@ -28,6 +31,9 @@ public:
     QHash<qint32, qint64> Budget;
     QHash<qint32, qint64> Downloaded;
     QHash<qint32, qint64> Uploaded;
+    // The seance each computer runs, and its counts as last written.
+    QHash<qint32, qint32> Seance;
+    QHash<qint32, SeanceCount> Written;
 
     qint32 UserState(qint32) override
     {
@@ -48,6 +54,27 @@ public:
         Downloaded[ComputerNum] += Download;
         Uploaded[ComputerNum] += Upload;
         return Downloaded[ComputerNum] + Uploaded[ComputerNum] <= Budget.value(ComputerNum);
+    }
+
+    std::vector<SeanceCount> UnwrittenCounts() override
+    {
+        std::vector<SeanceCount> counts;
+        for (auto seance = Seance.cbegin(); seance != Seance.cend(); ++seance) {
+            const SeanceCount count{seance.value(),
+                                    Currency(Downloaded.value(seance.key())),
+                                    Currency(Uploaded.value(seance.key()))};
+            if (!(Written.value(seance.key()) == count)) {
+                counts.push_back(count);
+            }
+        }
+        return counts;
+    }
+
+    void CountsWritten(const std::vector<SeanceCount> &Counts) override
+    {
+        for (const SeanceCount &count : Counts) {
+            Written[Seance.key(count.Seance)] = count;
+        }
     }
 };
 
@@ -121,9 +148,11 @@ private slots:
     void trafficWaitsThroughAFault_data();
     void trafficWaitsThroughAFault();
     void trafficNeverJoinsAnotherTransaction();
-    void oneRefusedRowHoldsNoOther_data();
-    void oneRefusedRowHoldsNoOther();
+    void refusedRowsHoldNoOther_data();
+    void refusedRowsHoldNoOther();
     void rowsLeftAtTheEndSaidOnStandardError();
+    void countsGoWithTheRows_data();
+    void countsGoWithTheRows();
     void trafficLimit();
     void responseChunks();
     void proxyFollowsTheSettings();
@@ -133,6 +162,13 @@ private:
     qint32 TrafficCount() const;
     // Count requests of 300 bytes from computer 4, each for a page of its own.
     void RequestPages(int Count);
+    // One request of 300 bytes from computer 4 for URL.
+    void Request(const QString &URL);
+    // Moves the steady clock on by a second: how many times it was.
+    static int AfterASecond(int &Seconds);
+    // Whether no row waits; if some do, the steady clock moves on by a second and every fifth second
+    // a new row is requested (counted in Rows), so that the database takes others meanwhile.
+    bool NoneWaitsAfterASecond(int &Rows);
 
     std::unique_ptr<CoreDatabase> m_db;
     std::unique_ptr<TrafficStates> m_states;
@@ -178,6 +214,30 @@ void TestClientRequests::RequestPages(int Count)
                                  300,
                                  cancel);
     }
+}
+
+void TestClientRequests::Request(const QString &URL)
+{
+    bool cancel = false;
+    m_requests->RequestedURL(QStringLiteral("192.168.0.4"), URL, 300, cancel);
+}
+
+int TestClientRequests::AfterASecond(int &Seconds)
+{
+    SteadyClock::Advance(1000);
+    return ++Seconds;
+}
+
+bool TestClientRequests::NoneWaitsAfterASecond(int &Rows)
+{
+    if (m_requests->WaitingTraffic() == 0) {
+        return true;
+    }
+    static int seconds = 0;
+    if (AfterASecond(seconds) % 5 == 0) {
+        Request(QStringLiteral("http://example.org/extra/%1").arg(++Rows));
+    }
+    return false;
 }
 
 void TestClientRequests::requestFromAnUnknownAddress()
@@ -309,42 +369,108 @@ void TestClientRequests::trafficWaitsThroughAFault()
     QVERIFY(MessageBox::TakeRecords().isEmpty());
 }
 
-void TestClientRequests::oneRefusedRowHoldsNoOther_data()
+void TestClientRequests::refusedRowsHoldNoOther_data()
 {
-    QTest::addColumn<int>("refused"); // which row of the turn the database refuses on its own
-    QTest::newRow("first") << 0;
-    QTest::newRow("middle") << 1;
-    QTest::newRow("last") << 2;
+    QTest::addColumn<int>("total");
+    QTest::addColumn<QList<int>>("refused"); // rows the database refuses for a reason of their own
+    QTest::addColumn<QString>("fault");      // none, a trigger refusing every insert, a disk that fills
+    QTest::addColumn<int>("faultAfter");     // rows stored when the trigger begins to refuse
+    QTest::newRow("first of a turn") << 3 << QList<int>{0} << QStringLiteral("none") << 0;
+    QTest::newRow("middle of a turn") << 3 << QList<int>{1} << QStringLiteral("none") << 0;
+    QTest::newRow("last of a turn") << 3 << QList<int>{2} << QStringLiteral("none") << 0;
+    QTest::newRow("a fault after the pass's 1st record") << 30 << QList<int>{0} << QStringLiteral("trigger") << 1;
+    QTest::newRow("a fault after the pass's 10th record") << 30 << QList<int>{0} << QStringLiteral("trigger") << 10;
+    QTest::newRow("a fault after the pass's last record") << 30 << QList<int>{0} << QStringLiteral("trigger") << 29;
+    QTest::newRow("the disk fills during the pass") << 300 << QList<int>{0} << QStringLiteral("disk") << 0;
+    QList<int> wholeBatch(TrafficLog::BatchRecords);
+    std::iota(wholeBatch.begin(), wholeBatch.end(), 0);
+    QTest::newRow("a whole batch refused at the head")
+        << int(TrafficLog::BatchRecords + 5) << wholeBatch << QStringLiteral("none") << 0;
+    QTest::newRow("one refused with 1,000 behind") << 1001 << QList<int>{0} << QStringLiteral("none") << 0;
 }
 
-// One row of a turn is refused for a reason of its own: the others are written, and it is given up
-// with its line and its box.
-void TestClientRequests::oneRefusedRowHoldsNoOther()
+// Rows refused for a reason of their own are set aside from the queue's head: every other row is
+// written meanwhile. A fault that begins during their one-by-one tries keeps every row; a refused row
+// is given up, with its line, only once it was refused while the database took others, over
+// TrafficLog::RefusalSpanMs of the steady clock.
+void TestClientRequests::refusedRowsHoldNoOther()
 {
-    QFETCH(int, refused);
-    m_states->Budget[4] = 100000;
-    const QString url = QStringLiteral("http://example.org/refused");
+    QFETCH(int, total);
+    QFETCH(QList<int>, refused);
+    QFETCH(QString, fault);
+    QFETCH(int, faultAfter);
+    const bool disk = fault == QStringLiteral("disk");
+    if (disk && TestDatabase::IsOdbc()) {
+        QSKIP("a server's disk is its own");
+    }
+    m_states->Budget[4] = std::numeric_limits<qint64>::max() / 2;
     QVERIFY(m_db->AddRefusal(QStringLiteral("Traffic"),
                              QStringLiteral("INSERT"),
-                             QStringLiteral("NEW.URL = '%1'").arg(url)));
-    for (int row = 0; row < 3; ++row) {
-        bool cancel = false;
-        m_requests->RequestedURL(QStringLiteral("192.168.0.4"),
-                                 row == refused ? url : QStringLiteral("http://example.org/%1").arg(row),
-                                 300,
-                                 cancel);
+                             QStringLiteral("NEW.URL LIKE '%/refused/%'")));
+    if (fault == QStringLiteral("trigger")) {
+        QVERIFY(m_db->AddRefusal(QStringLiteral("Traffic"),
+                                 QStringLiteral("INSERT"),
+                                 QStringLiteral("(SELECT COUNT(*) FROM Traffic) >= %1").arg(faultAfter)));
     }
-    MessageBox::PrepareAnswer(QMessageBox::Ok);
-    QTRY_COMPARE(m_requests->WaitingTraffic(), 0);
-    QCOMPARE(TrafficCount(), 2);
+    std::optional<FileSizeLimit> full;
+    if (disk) {
+        full.emplace(QFileInfo(m_db->DataSource()).size() + 64 * 1024);
+    }
+    for (qsizetype box = 0; box < refused.size(); ++box) {
+        MessageBox::PrepareAnswer(QMessageBox::Ok);
+    }
+    // Long addresses fill the disk's room within the pass.
+    const QString tail = disk ? QStringLiteral("/") + QString(900, u'x') : QString();
+    for (int row = 0; row < total; ++row) {
+        Request(QStringLiteral("http://example.org/%1/%2")
+                    .arg(refused.contains(row) ? QStringLiteral("refused") : QStringLiteral("good"))
+                    .arg(row)
+                + tail);
+    }
+    const int good = total - int(refused.size());
+    const qsizetype logged = MainLogEntries().size();
+    const int stored = fault == QStringLiteral("trigger") ? faultAfter : good;
+    if (disk) {
+        QTRY_VERIFY_WITH_TIMEOUT(MainLogText().contains(QStringLiteral("Строки трафика не записываются")), 60000);
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(TrafficCount(), stored, 60000);
+    }
+    QTRY_COMPARE(m_requests->WaitingTraffic(), total - TrafficCount());
+    if (fault != QStringLiteral("none")) {
+        // The fault outlasts several tries of every row: none is given up for it.
+        const int waited = total - TrafficCount();
+        int polls = 0;
+        QTRY_VERIFY_WITH_TIMEOUT(AfterASecond(polls) >= 60, 10000);
+        QCOMPARE(m_requests->WaitingTraffic(), waited);
+        QVERIFY(MainLogEntries().filter(QStringLiteral("Не записана в базу данных строка")).isEmpty());
+        full.reset();
+        if (!disk) {
+            QVERIFY(m_db->Execute(TestDatabase::IsOdbc() ? QStringLiteral("DROP TRIGGER qm_refusal_2 ON Traffic")
+                                                         : QStringLiteral("DROP TRIGGER qm_refusal_2")));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(TrafficCount(), good, 60000);
+        const QStringList again = MainLogEntries().mid(logged).filter(QStringLiteral("снова записываются"));
+        if (faultAfter < good) {
+            QCOMPARE(again.size(), 1);
+            QVERIFY2(again.first().contains(QStringLiteral("ждали записи %1 строк (").arg(waited)),
+                     qPrintable(again.first()));
+        }
+    }
+    QCOMPARE(m_requests->WaitingTraffic(), qsizetype(refused.size()));
+    // The database takes other rows between the refused rows' tries until they are given up.
+    int extra = 0;
+    QTRY_VERIFY_WITH_TIMEOUT(NoneWaitsAfterASecond(extra), 60000);
+    QTRY_COMPARE(TrafficCount(), good + extra);
+    const QStringList dropped =
+        MainLogEntries().filter(QStringLiteral("! Не записана в базу данных строка трафика компьютера №4 ("));
+    QCOMPARE(dropped.size(), refused.size());
+    for (const QString &line : dropped) {
+        QVERIFY2(line.contains(QStringLiteral("/refused/")) && line.contains(QStringLiteral("refused")),
+                 qPrintable(line));
+    }
     QTRY_VERIFY(!BackgroundErrorShown());
-    const QStringList dropped = MainLogEntries().filter(
-        QStringLiteral("! Не записана в базу данных строка трафика компьютера №4 (05/03/2026 14:00:00, ") + url
-        + QStringLiteral("): "));
-    QCOMPARE(dropped.size(), 1);
-    QVERIFY2(dropped.first().contains(QStringLiteral("refused")), qPrintable(dropped.first()));
     const auto boxes = MessageBox::TakeRecords();
-    QCOMPARE(boxes.size(), 1);
+    QVERIFY(!boxes.isEmpty());
     QVERIFY2(boxes.first().Text.startsWith(QStringLiteral("При логировании трафика компьютера №4 произошла ошибка: ")),
              qPrintable(boxes.first().Text));
     m_requests->FlushTraffic();
@@ -401,6 +527,49 @@ void TestClientRequests::trafficNeverJoinsAnotherTransaction()
     }
     QTRY_COMPARE(TrafficCount(), 3);
     QCOMPARE(m_requests->WaitingTraffic(), 0);
+}
+
+void TestClientRequests::countsGoWithTheRows_data()
+{
+    QTest::addColumn<int>("pages");    // requests that reach the outer proxy, each a Traffic row
+    QTest::addColumn<bool>("refused"); // whether the database refuses the seance's update
+    QTest::newRow("with the rows of the turn") << 3 << false;
+    QTest::newRow("answers with no row") << 0 << false;
+    QTest::newRow("the counts refused, the rows go") << 3 << true;
+}
+
+// A running seance's counts go to its record in the Traffic rows' transaction, or on their own within
+// a second when no row goes: a crash loses no more than the last turn's. Counts the database refuses
+// hold no row back and are said once.
+void TestClientRequests::countsGoWithTheRows()
+{
+    QFETCH(int, pages);
+    QFETCH(bool, refused);
+    m_states->Allowed[4] = true;
+    m_states->Budget[4] = 1000000;
+    const qint32 seance = m_db->AddSeance(m_computer,
+                                          m_db->AddDesktop(QStringLiteral("Сеть")),
+                                          m_db->AddRate(QStringLiteral("День"), 0, 60),
+                                          Clock::Now().addSecs(-600),
+                                          Clock::Now().addSecs(3600));
+    m_states->Seance[4] = seance;
+    if (refused) {
+        QVERIFY(m_db->AddRefusal(QStringLiteral("Seances"), QStringLiteral("UPDATE"), QStringLiteral("1 = 1")));
+    }
+    for (int round = 1; round <= 2; ++round) {
+        RequestPages(pages);
+        bool cancel = false;
+        m_requests->ReceivedData(QStringLiteral("192.168.0.4"), 5000, cancel);
+        QTRY_COMPARE(TrafficCount(), pages * round);
+        const Currency down(refused ? 0 : 5000 * round);
+        const Currency up(refused ? 0 : 300 * pages * round);
+        QTRY_COMPARE(MoneyValue(*m_db->Record(QStringLiteral("Seances"), seance), QStringLiteral("Downloaded")), down);
+        QCOMPARE(MoneyValue(*m_db->Record(QStringLiteral("Seances"), seance), QStringLiteral("Uploaded")), up);
+    }
+    QCOMPARE(m_requests->WaitingTraffic(), 0);
+    const QString said =
+        QStringLiteral("! При сохранении информации о доступе в интернет по сеансу произошла ошибка: ");
+    QTRY_COMPARE(MainLogEntries().filter(said).size(), refused ? 1 : 0);
 }
 
 void TestClientRequests::trafficLimit()

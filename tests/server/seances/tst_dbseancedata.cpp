@@ -10,6 +10,7 @@
 #include "seances/computercontrol.h"
 #include "seances/computersframe.h"
 #include "seances/dbseancedata.h"
+#include "steadyclock.h"
 
 #include <QRandomGenerator>
 #include <QTest>
@@ -43,6 +44,17 @@ private:
     QString m_err;
     qint32 internetDesktop = 0;
     qint32 rate = 0;
+
+    // Seances whose counters are stored.
+    int Stored() const
+    {
+        int stored = 0;
+        const auto records = m_db->All(QStringLiteral("Seances"));
+        for (const auto &record : *records) {
+            stored += MoneyValue(*record, QStringLiteral("Uploaded")) >= Currency(10) ? 1 : 0;
+        }
+        return stored;
+    }
 
     qint32 AddComputer(qint32 num)
     {
@@ -241,52 +253,113 @@ private slots:
                  qPrintable(log));
     }
 
-    void oneRefusedSeanceHoldsNoOther_data()
+    void refusedSeancesHoldNoOther_data()
     {
-        QTest::addColumn<int>("refused"); // which of the kept seances the database refuses on its own
-        QTest::newRow("first") << 0;
-        QTest::newRow("middle") << 1;
-        QTest::newRow("last") << 2;
+        QTest::addColumn<int>("total");
+        QTest::addColumn<QList<int>>("refused"); // kept seances the database refuses on their own
+        QTest::addColumn<int>("faultAfter");     // counters stored when every update is refused; -1: never
+        QTest::newRow("first") << 3 << QList<int>{0} << -1;
+        QTest::newRow("middle") << 3 << QList<int>{1} << -1;
+        QTest::newRow("last") << 3 << QList<int>{2} << -1;
+        QTest::newRow("a fault after the pass's 1st seance") << 30 << QList<int>{0} << 1;
+        QTest::newRow("a fault after the pass's 10th seance") << 30 << QList<int>{0} << 10;
+        QTest::newRow("a fault after the pass's last seance") << 30 << QList<int>{0} << 29;
+        QTest::newRow("two refused at the head") << 30 << QList<int>{0, 1} << -1;
+        QTest::newRow("one refused with 1,000 behind") << 1001 << QList<int>{0} << -1;
     }
 
-    // Three ended seances wait while the database takes no writes; once it takes them again it still
-    // refuses one of them on its own: the others are stored, and that one is given up with its line.
-    void oneRefusedSeanceHoldsNoOther()
+    // Ended seances wait while the database takes no writes; once it takes them again it still
+    // refuses some on their own, and perhaps begins to refuse every update midway: the others are
+    // stored, a fault keeps every seance, and a refused one is given up with its line only once it was
+    // refused while others went in, over UnsavedTraffic::RefusalSpanMs of the steady clock.
+    void refusedSeancesHoldNoOther()
     {
-        QFETCH(int, refused);
+        QFETCH(int, total);
+        QFETCH(QList<int>, refused);
+        QFETCH(int, faultAfter);
+        const qint32 computer = AddComputer(1);
         QList<qint32> seances;
-        for (int num = 1; num <= 3; ++num) {
-            seances << m_db->AddSeance(AddComputer(num), internetDesktop, rate, Now.addSecs(-600), Now.addSecs(-60));
+        QStringList refusedCodes;
+        for (int index = 0; index < total; ++index) {
+            seances << m_db->AddSeance(computer, internetDesktop, rate, Now.addSecs(-600), Now.addSecs(-60));
+            if (refused.contains(index)) {
+                refusedCodes << QString::number(seances.last());
+            }
         }
+        // One more, written whenever the test wants the database to take something.
+        const qint32 other = m_db->AddSeance(computer, internetDesktop, rate, Now.addSecs(-600), Now.addSecs(-60));
         DbSeanceData kept;
         RefuseWrites(true);
-        for (int index = 0; index < seances.size(); ++index) {
+        for (int index = 0; index < total; ++index) {
             QString err;
             QVERIFY(!kept.SaveSeanceTraffic(seances[index], Currency(1000 * (index + 1)), Currency(10 + index), err));
         }
         RefuseWrites(false);
         QVERIFY(m_db->AddRefusal(QStringLiteral("Seances"),
                                  QStringLiteral("UPDATE"),
-                                 QStringLiteral("OLD.Code = %1").arg(seances[refused])));
-        for (int pass = 0; pass <= UnsavedTraffic::MostRefusals; ++pass) {
+                                 QStringLiteral("OLD.Code IN (%1)").arg(refusedCodes.join(u','))));
+        const int good = total - int(refused.size());
+        if (faultAfter >= 0) {
+            QVERIFY(m_db->AddRefusal(
+                QStringLiteral("Seances"),
+                QStringLiteral("UPDATE"),
+                QStringLiteral("(SELECT COUNT(*) FROM Seances WHERE Uploaded > 0) >= %1").arg(faultAfter)));
+        }
+        const int stored = faultAfter >= 0 ? faultAfter : good;
+        for (int call = 0; call < 1000 && Stored() < stored; ++call) {
             kept.WriteKeptTraffic();
         }
-        const QString line = QStringLiteral("! Не сохранена информация о доступе в интернет по сеансу %1: загружено "
-                                            "%2 байт, отправлено %3 байт (")
-                                 .arg(seances[refused])
-                                 .arg(1000 * (refused + 1))
-                                 .arg(10 + refused);
-        const QStringList dropped = MainLogEntries().filter(line);
-        QCOMPARE(dropped.size(), 1);
-        QVERIFY2(dropped.first().contains(QStringLiteral("refused")), qPrintable(dropped.first()));
+        QCOMPARE(Stored(), stored);
+        const QString unwritten = QStringLiteral("! Не сохранена информация о доступе в интернет по сеансу ");
+        if (faultAfter >= 0) {
+            // The fault outlasts several tries of every seance over a minute: none is given up for it.
+            for (int call = 0; call < 12; ++call) {
+                SteadyClock::Advance(10000);
+                kept.WriteKeptTraffic();
+            }
+            QCOMPARE(Stored(), stored);
+            QCOMPARE(MainLogEntries().filter(unwritten).size(), 0);
+            QVERIFY(m_db->Execute(TestDatabase::IsOdbc() ? QStringLiteral("DROP TRIGGER qm_refusal_2 ON Seances")
+                                                         : QStringLiteral("DROP TRIGGER qm_refusal_2")));
+            for (int call = 0; call < 1000 && Stored() < good; ++call) {
+                kept.WriteKeptTraffic();
+            }
+            QCOMPARE(Stored(), good);
+        }
+        // Others go in around the refused seances, all at one moment of the steady clock: none is
+        // given up within one turn, and the fault's refusals count against none.
+        for (int call = 0; call < 3; ++call) {
+            QString err;
+            QVERIFY2(kept.SaveSeanceTraffic(other, Currency(call + 1), Currency(1), err), qPrintable(err));
+            kept.WriteKeptTraffic();
+        }
+        QCOMPARE(MainLogEntries().filter(unwritten).size(), 0);
+        // The database takes other writes between the refused seances' tries until they are given up.
+        for (int round = 0; round < 10 && MainLogEntries().filter(unwritten).size() < refused.size(); ++round) {
+            SteadyClock::Advance(10000);
+            QString err;
+            QVERIFY2(kept.SaveSeanceTraffic(other, Currency(round + 10), Currency(1), err), qPrintable(err));
+            kept.WriteKeptTraffic();
+        }
+        const QStringList dropped = MainLogEntries().filter(unwritten);
+        QCOMPARE(dropped.size(), refused.size());
+        for (const int index : std::as_const(refused)) {
+            const QString line = unwritten
+                                 + QStringLiteral("%1: загружено %2 байт, отправлено %3 байт (")
+                                       .arg(seances[index])
+                                       .arg(1000 * (index + 1))
+                                       .arg(10 + index);
+            QCOMPARE(dropped.filter(line).size(), 1);
+            QVERIFY2(dropped.filter(line).first().contains(QStringLiteral("refused")), qPrintable(dropped.join(u'\n')));
+        }
         kept.ReleaseKeptTraffic();
-        QCOMPARE(MainLogEntries().filter(QStringLiteral("Не сохранена информация")).size(), 1);
+        QCOMPARE(MainLogEntries().filter(unwritten).size(), refused.size());
         for (int index = 0; index < seances.size(); ++index) {
             const auto record = m_db->Record(QStringLiteral("Seances"), seances[index]);
-            const bool stored = index != refused;
+            const bool written = !refused.contains(index);
             QCOMPARE(MoneyValue(*record, QStringLiteral("Downloaded")),
-                     stored ? Currency(1000 * (index + 1)) : Currency());
-            QCOMPARE(MoneyValue(*record, QStringLiteral("Uploaded")), stored ? Currency(10 + index) : Currency());
+                     written ? Currency(1000 * (index + 1)) : Currency());
+            QCOMPARE(MoneyValue(*record, QStringLiteral("Uploaded")), written ? Currency(10 + index) : Currency());
         }
     }
 

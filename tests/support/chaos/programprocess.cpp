@@ -35,6 +35,12 @@ void ProgramProcess::SetEnvironment(const QString &Name, const QString &Value)
     m_extra.insert(Name, Value);
 }
 
+void ProgramProcess::SetOdbc(const QString &SystemFolder, const QString &DataSources)
+{
+    m_odbcSystemFolder = SystemFolder;
+    m_odbcDataSources = DataSources;
+}
+
 bool ProgramProcess::Start(const QString &DataFolder, quint16 Port, QString &ErrString)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -45,11 +51,13 @@ bool ProgramProcess::Start(const QString &DataFolder, quint16 Port, QString &Err
     environment.insert(QStringLiteral("QUILLMARSH_PORT"), QString::number(Port));
     environment.insert(QStringLiteral("QUILLMARSH_INSTANCE_KEY"),
                        QStringLiteral("quillmarsh-chaos-") + QString::number(QCoreApplication::applicationPid()));
-    // Settings of its own, and no ODBC data source that could take the place of the embedded file.
+    // Settings of its own, and no ODBC data source that could take the place of the embedded file
+    // unless one is given.
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.path());
     environment.insert(QStringLiteral("HOME"), m_home.path());
-    environment.insert(QStringLiteral("ODBCSYSINI"), m_home.path());
-    environment.insert(QStringLiteral("ODBCINI"), m_home.filePath(QStringLiteral("odbc.ini")));
+    environment.insert(QStringLiteral("ODBCSYSINI"), m_odbcSystemFolder.isEmpty() ? m_home.path() : m_odbcSystemFolder);
+    environment.insert(QStringLiteral("ODBCINI"),
+                       m_odbcDataSources.isEmpty() ? m_home.filePath(QStringLiteral("odbc.ini")) : m_odbcDataSources);
     m_process.setProcessEnvironment(environment);
     m_process.setProcessChannelMode(QProcess::ForwardedChannels);
     if (m_descriptorLimit > 0) {
@@ -85,6 +93,12 @@ QString ProgramProcess::Ending() const
 void ProgramProcess::Terminate()
 {
     ::kill(static_cast<pid_t>(m_process.processId()), SIGTERM);
+}
+
+void ProgramProcess::Kill()
+{
+    ::kill(static_cast<pid_t>(m_process.processId()), SIGKILL);
+    m_process.waitForFinished(KillWaitMs);
 }
 
 bool ProgramProcess::EndedCleanly(QString &ErrString)

@@ -25,6 +25,9 @@ public:
 
     // One more variable of its environment, from the next Start on.
     void SetEnvironment(const QString &Name, const QString &Value);
+    // The ODBC configuration it reads (the drivers' folder and the data sources' file) in place of
+    // an empty one of its own, from the next Start on.
+    void SetOdbc(const QString &SystemFolder, const QString &DataSources);
     // Starts it on DataFolder, listening at Port; false with the reason.
     bool Start(const QString &DataFolder, quint16 Port, QString &ErrString);
     // True while it runs (it is looked at now, without an event loop).
@@ -33,6 +36,8 @@ public:
     QString Ending() const;
     // Asks it to end as the system would (SIGTERM); it may still finish a dialog first.
     void Terminate();
+    // Ends it at once (SIGKILL), as a crash or a power cut would, and waits until it has gone.
+    void Kill();
     // True when it has ended with code 0; else ErrString says how it ended.
     bool EndedCleanly(QString &ErrString);
 
@@ -49,4 +54,6 @@ private:
     QTemporaryDir m_home;
     quint64 m_descriptorLimit = 0;
     QProcessEnvironment m_extra;
+    QString m_odbcSystemFolder;
+    QString m_odbcDataSources;
 };
