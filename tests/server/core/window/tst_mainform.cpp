@@ -25,6 +25,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QStatusBar>
 #include <QTabBar>
@@ -412,6 +413,13 @@ void TestMainForm::databaseHostAwayKeepsTheClientPortAnswering()
     const QStringList log = MainLogEntries();
     QCOMPARE(log.filter(QStringLiteral("! Потеряно соединение с базой данных: ")).size(), 1);
     QVERIFY(log.contains(QStringLiteral("i Соединение с базой данных восстановлено")));
+    // The state reports the outage refused are said as it began and as it ended, with their count,
+    // not one entry each.
+    const QRegularExpression refused(QStringLiteral("^! (SetComputerState|CheckClientSettings): "));
+    QCOMPARE(log.filter(refused).size(), 1);
+    const QStringList ended = log.filter(QRegularExpression(
+        QStringLiteral("^i Состояние компьютеров снова читается из базы данных; не обработано за время сбоя: \\d+$")));
+    QCOMPARE(ended.size(), 1);
 }
 
 void TestMainForm::refusedChangeKeepsTheTab()
