@@ -1,6 +1,7 @@
 #include "core/widgets/messagebox.h"
 
 #include "core/errorbox.h"
+#include "core/mainlog.h"
 #include "entitylib.h"
 
 #include <QAbstractButton>
@@ -37,6 +38,12 @@ QMessageBox::StandardButton
 MessageBox::Critical(QWidget *parent, const QString &title, const QString &text, QMessageBox::StandardButtons buttons)
 {
     return Show(QMessageBox::Critical, parent, title, text, buttons);
+}
+
+void MessageBox::Failure(QWidget *parent, const QString &title, const QString &text)
+{
+    MainLog().Log(text.simplified(), Logger::KindError);
+    Critical(parent, title, text);
 }
 
 QMessageBox::StandardButton

@@ -25,6 +25,9 @@ public:
                                                 const QString &title,
                                                 const QString &text,
                                                 QMessageBox::StandardButtons buttons = QMessageBox::Ok);
+    // A failure's box: Critical with one OK button, its text logged as an error line first (on one
+    // line), since the box may be answered by no one.
+    static void Failure(QWidget *parent, const QString &title, const QString &text);
     static QMessageBox::StandardButton Warning(QWidget *parent,
                                                const QString &title,
                                                const QString &text,
