@@ -1,7 +1,8 @@
-# The environment of every suite: the offscreen platform and, in the sanitizer build, the leak
-# suppressions for faults that lie wholly in system libraries.
+# The environment of every suite: the offscreen platform, a box the program raises on its own that
+# the suite did not prepare an answer for ending the suite with its text (nobody would click it), and,
+# in the sanitizer build, the leak suppressions for faults that lie wholly in system libraries.
 function(qm_test_environment out)
-    set(environment QT_QPA_PLATFORM=offscreen)
+    set(environment QT_QPA_PLATFORM=offscreen QM_TEST_UNEXPECTED_BOXES_FAIL=1)
     if(QUILLMARSH_SANITIZE)
         list(APPEND environment "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp")
     endif()

@@ -5,10 +5,12 @@
 #include "mainlogtext.h"
 #include "seances/programtilefeedback.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QMainWindow>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 class TestProgramTileFeedback : public QObject
 {
@@ -42,6 +44,33 @@ private slots:
         MessageBox::PrepareAnswer(QMessageBox::Ok);
         QTRY_VERIFY(!BackgroundErrorShown());
         QCOMPARE(MessageBox::TakeRecords().size(), 1);
+    }
+
+    // Boxes raised while one stands are shown after it in turn; one already waiting is not shown
+    // twice.
+    void boxesRaisedWhileOneStandsComeInTurn()
+    {
+        const QString relay = QStringLiteral("Ошибка инициализации прокси: порт занят");
+        const QString database = QStringLiteral("База данных: SQLite");
+        MessageBox::TakeRecords();
+        MessageBox::PrepareAnswer(QMessageBox::NoButton);
+        ShowBackgroundBox(relay);
+        QTimer operatorComes;
+        connect(&operatorComes, &QTimer::timeout, this, [&] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                ShowBackgroundBox(database, QStringLiteral("Ошибка!"));
+                ShowBackgroundBox(relay);
+                MessageBox::PrepareAnswer(QMessageBox::Ok);
+                box->accept();
+            }
+        });
+        operatorComes.start(10);
+        QTRY_VERIFY(!BackgroundErrorShown());
+        QStringList shown;
+        for (const MessageBox::Record &box : MessageBox::TakeRecords()) {
+            shown.append(box.Title + QLatin1Char('/') + box.Text);
+        }
+        QCOMPARE(shown, (QStringList{QStringLiteral("Внимание!/") + relay, QStringLiteral("Ошибка!/") + database}));
     }
 
     void minimisedMainWindowIsRestored()

@@ -640,6 +640,7 @@ void TestMainForm::relayPortHeldAtStart()
         }
     });
     operatorAway.start(50);
+    MessageBox::PrepareAnswer(QMessageBox::NoButton);
     QVERIFY(InitMainLog());
     m_window = std::make_unique<MainForm>();
     QVERIFY(LoadWindow(port));
