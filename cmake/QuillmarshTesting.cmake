@@ -34,6 +34,17 @@ function(qm_add_db_test name)
         set_tests_properties(${name}_${engine} PROPERTIES
             ENVIRONMENT "${environment};QM_TEST_ENGINE=${engine}" TIMEOUT 600)
     endforeach()
-    # The suites share one PostgreSQL database and empty it as they start: one at a time.
-    set_tests_properties(${name}_odbc PROPERTIES RESOURCE_LOCK quillmarsh_odbc_database)
+    # Each suite has a database of its own on the server (tests/support/testdatabase.h): they run side
+    # by side.
+endfunction()
+
+# qm_db_test_stops_server(<name>)
+# A database suite that stops the PostgreSQL server under the program and starts it again: on the
+# PostgreSQL side it works on a server of its own (QuillmarshStoppableDB of scripts/pg-fixture), which
+# the other such suites wait for.
+function(qm_db_test_stops_server name)
+    get_test_property(${name}_odbc ENVIRONMENT environment)
+    set_tests_properties(${name}_odbc PROPERTIES
+        ENVIRONMENT "${environment};QM_TEST_ODBC_DSN=QuillmarshStoppableDB"
+        RESOURCE_LOCK quillmarsh_stoppable_server)
 endfunction()

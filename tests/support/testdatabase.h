@@ -5,8 +5,10 @@
 
 // A clean database for one test, on the engine of this run (QM_TEST_ENGINE):
 // - "sqlite" (also when unset): a fresh .sqlite file in a temporary folder, named by its path;
-// - "odbc": the PostgreSQL data source of QM_TEST_ODBC_DSN / _USER / _PASSWORD, emptied of every
-//   table when the fixture is made, so runs do not see each other's data.
+// - "odbc": a database of the suite's own on the PostgreSQL server of QM_TEST_ODBC_DSN / _USER /
+//   _PASSWORD (named after the executable, made at the first fixture and reached through a data
+//   source of its own, so that suites run side by side), emptied of every table when the fixture is
+//   made, so runs do not see each other's data.
 // Make one per test, before the code under test opens the database; pass DataSource(), UserName()
 // and Password() to Root::Start (or whatever opens it).
 class TestDatabase
@@ -44,6 +46,9 @@ public:
 
 private:
     bool DropAllTables();
+    // The suite's own database and data source (QM_TEST_ODBC_DSN from then on); the failure or empty.
+    QString OwnDatabase() const;
+    static QString MakeOwnDatabase(const QString &UserName, const QString &Password);
 
     QTemporaryDir m_folder;
     QString m_dataSource;
