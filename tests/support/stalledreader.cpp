@@ -61,7 +61,7 @@ bool Shut(int Peer, quint64 &Acknowledged)
 }
 } // namespace
 
-QByteArray UnreadOnceFull(int Socket, int WaitMs)
+qint64 UnreadOnceFull(int Socket, int WaitMs)
 {
     const int peer = PeerInProcess(Socket);
     const QDeadlineTimer deadline(WaitMs);
@@ -71,12 +71,10 @@ QByteArray UnreadOnceFull(int Socket, int WaitMs)
         int unread = 0;
         // Nothing reached the reader between the two looks: the unread count is the last.
         if (Shut(peer, before) && ::ioctl(Socket, FIONREAD, &unread) == 0 && Shut(peer, after) && before == after) {
-            QByteArray bytes(unread, Qt::Uninitialized);
-            bytes.resize(qMax<ssize_t>(::recv(Socket, bytes.data(), size_t(unread), MSG_PEEK | MSG_DONTWAIT), 0));
-            return bytes;
+            return unread;
         }
         pollfd watched{Socket, POLLRDHUP, 0};
         ::poll(&watched, 1, LookMs);
     }
-    return {};
+    return -1;
 }

@@ -186,7 +186,9 @@ QByteArray Abandon(quint16 RelayPort, const QByteArray &Request)
             got = ::recv(socket, buffer, sizeof buffer, 0);
             reached.append(buffer, qMax<ssize_t>(got, 0));
         }
-        reached += UnreadOnceFull(socket, 3 * BrowserReadSeconds * 1000);
+        // What lies unread stands in as zeros: only its length is compared.
+        const qint64 unread = UnreadOnceFull(socket, 3 * BrowserReadSeconds * 1000);
+        reached += QByteArray(qMax<qint64>(unread, 0), '\0');
         const linger reset{1, 0};
         ::setsockopt(socket, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
     }
