@@ -605,8 +605,13 @@ void TestMainForm::relayPortHeldAtStart()
 {
     m_window->ForceUnload();
     m_window.reset();
+    // Held below the range of outgoing connections: once freed, no connection of a suite beside takes
+    // the port before the relay's retry does.
     QTcpServer holder;
-    QVERIFY(holder.listen(QHostAddress::AnyIPv4));
+    for (int tries = 0; !holder.isListening() && tries < TestNetwork::PortAttempts; ++tries) {
+        holder.listen(QHostAddress::AnyIPv4, TestNetwork::FreeServerPort());
+    }
+    QVERIFY(holder.isListening());
     const quint16 relayPort = holder.serverPort();
     SetConfigValue(QStringLiteral("InternetAvailable"), QStringLiteral("1"));
     SetConfigValue(QStringLiteral("ProxyPort"), QString::number(relayPort));
