@@ -45,6 +45,6 @@ endfunction()
 function(qm_db_test_stops_server name)
     get_test_property(${name}_odbc ENVIRONMENT environment)
     set_tests_properties(${name}_odbc PROPERTIES
-        ENVIRONMENT "${environment};QM_TEST_ODBC_DSN=QuillmarshStoppableDB"
+        ENVIRONMENT "${environment};QM_TEST_ODBC_DSN=QuillmarshStoppableDB;QM_TEST_PG_STOPPABLE=1"
         RESOURCE_LOCK quillmarsh_stoppable_server)
 endfunction()

@@ -92,6 +92,12 @@ bool RunServerCommand(const char *Variable, const QString &Tail, QString &Error)
 
 bool TestDatabase::StopServer(const QString &Mode, QString &Error)
 {
+    // The other suites run side by side on the server of their own databases: only a suite on the
+    // server that may be stopped stops it.
+    if (!qEnvironmentVariableIsSet("QM_TEST_PG_STOPPABLE")) {
+        Error = QStringLiteral("a suite that stops the server is registered with qm_db_test_stops_server");
+        return false;
+    }
     return RunServerCommand("QM_TEST_PG_STOP", QLatin1Char(' ') + Mode, Error);
 }
 

@@ -33,7 +33,8 @@ public:
     QString FolderPath() const;
 
     // The PostgreSQL server of the run stopped ("fast" or "immediate", as pg_ctl says) and started
-    // again on its port (QM_TEST_PG_STOP, QM_TEST_PG_START); false with the reason in Error.
+    // again on its port (QM_TEST_PG_STOP, QM_TEST_PG_START); false with the reason in Error. Only a
+    // suite registered with qm_db_test_stops_server (QM_TEST_PG_STOPPABLE) stops it.
     static bool StopServer(const QString &Mode, QString &Error);
     static bool StartServer(QString &Error);
 
