@@ -14,6 +14,10 @@ void ReportBackgroundError(const QString &Text);
 // The box alone, for failures already logged by their reporter.
 void ShowBackgroundBox(const QString &Text, const QString &Title = QStringLiteral("Внимание!"));
 
+// The boxes still waiting are not shown (the window that would show them is going; their texts are
+// in the log); one standing stays until it is answered.
+void ForgetBackgroundBoxes();
+
 // True while a background box is waiting to be shown or is open.
 bool BackgroundErrorShown();
 

@@ -46,10 +46,18 @@ private slots:
         QCOMPARE(MessageBox::TakeRecords().size(), 1);
     }
 
+    void boxesRaisedWhileOneStandsComeInTurn_data()
+    {
+        QTest::addColumn<bool>("windowGoing");
+        QTest::newRow("the window runs on") << false;
+        QTest::newRow("the window unloads meanwhile") << true;
+    }
+
     // Boxes raised while one stands are shown after it in turn; one already waiting is not shown
-    // twice.
+    // twice; once the window unloads, those waiting are not shown.
     void boxesRaisedWhileOneStandsComeInTurn()
     {
+        QFETCH(bool, windowGoing);
         const QString relay = QStringLiteral("Ошибка инициализации прокси: порт занят");
         const QString database = QStringLiteral("База данных: SQLite");
         MessageBox::TakeRecords();
@@ -60,7 +68,11 @@ private slots:
             if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
                 ShowBackgroundBox(database, QStringLiteral("Ошибка!"));
                 ShowBackgroundBox(relay);
-                MessageBox::PrepareAnswer(QMessageBox::Ok);
+                if (windowGoing) {
+                    ForgetBackgroundBoxes();
+                } else {
+                    MessageBox::PrepareAnswer(QMessageBox::Ok);
+                }
                 box->accept();
             }
         });
@@ -70,7 +82,8 @@ private slots:
         for (const MessageBox::Record &box : MessageBox::TakeRecords()) {
             shown.append(box.Title + QLatin1Char('/') + box.Text);
         }
-        QCOMPARE(shown, (QStringList{QStringLiteral("Внимание!/") + relay, QStringLiteral("Ошибка!/") + database}));
+        const QStringList expected{QStringLiteral("Внимание!/") + relay, QStringLiteral("Ошибка!/") + database};
+        QCOMPARE(shown, expected.mid(0, windowGoing ? 1 : 2));
     }
 
     void minimisedMainWindowIsRestored()
