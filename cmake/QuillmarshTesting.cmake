@@ -1,7 +1,8 @@
-# The environment of every suite: the offscreen platform and, in the sanitizer build, the leak
-# suppressions for faults that lie wholly in system libraries.
+# The environment of every suite: the offscreen platform, a box the program raises on its own that
+# the suite did not prepare an answer for ending the suite with its text (nobody would click it), and,
+# in the sanitizer build, the leak suppressions for faults that lie wholly in system libraries.
 function(qm_test_environment out)
-    set(environment QT_QPA_PLATFORM=offscreen)
+    set(environment QT_QPA_PLATFORM=offscreen QM_TEST_UNEXPECTED_BOXES_FAIL=1)
     if(QUILLMARSH_SANITIZE)
         list(APPEND environment "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp")
     endif()
@@ -33,6 +34,17 @@ function(qm_add_db_test name)
         set_tests_properties(${name}_${engine} PROPERTIES
             ENVIRONMENT "${environment};QM_TEST_ENGINE=${engine}" TIMEOUT 600)
     endforeach()
-    # The suites share one PostgreSQL database and empty it as they start: one at a time.
-    set_tests_properties(${name}_odbc PROPERTIES RESOURCE_LOCK quillmarsh_odbc_database)
+    # Each suite has a database of its own on the server (tests/support/testdatabase.h): they run side
+    # by side.
+endfunction()
+
+# qm_db_test_stops_server(<name>)
+# A database suite that stops the PostgreSQL server under the program and starts it again: on the
+# PostgreSQL side it works on a server of its own (QuillmarshStoppableDB of scripts/pg-fixture), which
+# the other such suites wait for.
+function(qm_db_test_stops_server name)
+    get_test_property(${name}_odbc ENVIRONMENT environment)
+    set_tests_properties(${name}_odbc PROPERTIES
+        ENVIRONMENT "${environment};QM_TEST_ODBC_DSN=QuillmarshStoppableDB;QM_TEST_PG_STOPPABLE=1"
+        RESOURCE_LOCK quillmarsh_stoppable_server)
 endfunction()

@@ -82,6 +82,9 @@ ClientProtocol::ClientProtocol(Pelloxan::Quorvhandler *Control, ComputerStates &
     : QObject(parent)
     , m_control(Control)
     , m_states(States)
+    , m_stateReads([](const QString &Line, bool Began) {
+        MainLog().Log(Line, Began ? Logger::KindError : Logger::KindInformation);
+    })
 {
 }
 
@@ -272,15 +275,23 @@ void ClientProtocol::SetComputerState(qint32 ComputerNum, qint32 State)
     QString err;
     if (const auto computer = GetComputerRecord(ComputerNum, err)) {
         CheckClientSettings(*computer, false);
+    } else if (!err.isEmpty()) {
+        m_stateReads.Refused([&err]() -> QString { return QStringLiteral("SetComputerState: ") + err; });
     }
-    LogDbError(QStringLiteral("SetComputerState"), err);
 }
 
 void ClientProtocol::CheckClientSettings(Rollstrake::DBRecord &Computer, bool Quiet)
 {
     QString readError;
     const QDateTime stamp = GetClientSettingsStamp(readError);
-    LogDbError(QStringLiteral("CheckClientSettings"), readError);
+    if (!readError.isEmpty()) {
+        m_stateReads.Refused([&readError]() -> QString { return QStringLiteral("CheckClientSettings: ") + readError; });
+        return;
+    }
+    m_stateReads.Served([](qint64 Refused) {
+        return QStringLiteral("Состояние компьютеров снова читается из базы данных; не обработано за время сбоя: %1")
+            .arg(Refused);
+    });
     if (stamp.isNull()) {
         return;
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "faultreporter.h"
+
 #include <QDateTime>
 #include <QHash>
 #include <QObject>
@@ -90,4 +92,7 @@ private:
     qint32 m_dialogsInProgress = 0;
     // Addresses whose state is being asked now: a settings send on the way does not ask again.
     QHash<QString, int> m_querying;
+    // The database reads behind the computers' states, which fail for every report while the
+    // database is away: said when that begins and when it ends.
+    FaultReporter m_stateReads;
 };

@@ -13,13 +13,14 @@ enum class BoxIcon
     Information,
 };
 
-using BoxPresenter = std::function<void(BoxIcon Icon, const QString &Title, const QString &Text)>;
+// Unattended: raised on a later turn by the program itself, with no operator's action waiting on it.
+using BoxPresenter = std::function<void(BoxIcon Icon, const QString &Title, const QString &Text, bool Unattended)>;
 
 // Replaces the boxes; an empty presenter goes back to the main log.
 void SetBoxPresenter(BoxPresenter Presenter);
 
 // A modal box with one OK button.
-void ShowBox(BoxIcon Icon, const QString &Title, const QString &Text);
+void ShowBox(BoxIcon Icon, const QString &Title, const QString &Text, bool Unattended = false);
 
 // The modal error box: Text, a critical icon, one OK button, the title "Внимание!". The text is
 // logged as an error line too: callers do not log it themselves.

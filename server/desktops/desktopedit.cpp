@@ -40,7 +40,7 @@ DesktopEdit::~DesktopEdit() = default;
 
 void DesktopEdit::ShowFailure(const QString &Text)
 {
-    MessageBox::Critical(this, QStringLiteral("Внимание!"), Text);
+    MessageBox::Failure(this, QStringLiteral("Внимание!"), Text);
 }
 
 void DesktopEdit::MarkChanged()

@@ -21,7 +21,7 @@ const QString RootText = QStringLiteral("Рабочие столы");
 
 void ShowFailure(QWidget *Parent, const QString &Text)
 {
-    MessageBox::Critical(Parent, QStringLiteral("Внимание!"), Text);
+    MessageBox::Failure(Parent, QStringLiteral("Внимание!"), Text);
 }
 
 // "Root" for the root node; a desktop's node shows "Passive", and "Active" while selected.

@@ -6,7 +6,6 @@
 #include "core/computerlookups.h"
 #include "core/databaselink.h"
 #include "core/dbvalues.h"
-#include "core/mainlog.h"
 #include "core/night.h"
 #include "core/seancearithmetic.h"
 #include "core/widgets/messagebox.h"
@@ -58,9 +57,7 @@ void ShowError(QWidget *Dialog, const QString &Text)
         DatabaseLink::ForOperator();
         return;
     }
-    // Logged too, on one line: the box may be answered by no one.
-    MainLog().Log(Text.simplified(), Logger::KindError);
-    MessageBox::Critical(Dialog, QStringLiteral("Внимание!"), Text);
+    MessageBox::Failure(Dialog, QStringLiteral("Внимание!"), Text);
 }
 
 QList<qint32> SelectedComputers(const CompButtons &Buttons)

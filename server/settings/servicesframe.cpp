@@ -72,7 +72,7 @@ void ServicesFrame::AddService()
         Clear();
         return;
     }
-    MessageBox::Critical(this, Title, err);
+    MessageBox::Failure(this, Title, err);
 }
 
 void ServicesFrame::Clear()

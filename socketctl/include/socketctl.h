@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 
+class FaultReporter;
 class PortAdmission;
 class QSettings;
 class QTcpSocket;
@@ -267,7 +268,7 @@ private:
     qint32 m_connectTimeout = DefaultConnectTimeout;
     qint32 m_answerTimeout = DefaultAnswerTimeout;
     bool m_logging = false;
-    // The dump file could not be written the last time.
-    bool m_dumpFailing = false;
+    // A dump file that cannot be written fails at every change of the table: said once each way.
+    std::unique_ptr<FaultReporter> m_dumpFault;
 };
 } // namespace Pelloxan

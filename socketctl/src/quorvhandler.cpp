@@ -1,3 +1,4 @@
+#include "faultreporter.h"
 #include "portadmission.h"
 #include "requestcounter.h"
 #include "slotdump.h"
@@ -43,6 +44,14 @@ Quorvhandler::Quorvhandler(QObject *parent)
     , m_dump(std::make_unique<SlotDump>())
     , m_dumpTimer(std::make_unique<QTimer>())
     , m_backlogTimer(std::make_unique<QTimer>())
+    , m_dumpFault(std::make_unique<FaultReporter>([this](const QString &Line, bool Began) {
+        if (Began) {
+            emit Failure(Line);
+            return;
+        }
+        bool written = false;
+        emit Notice(Line, false, written);
+    }))
 {
     // Zero-interval timers fire once the events that are waiting have been handled: one turn.
     m_dumpTimer->setSingleShot(true);

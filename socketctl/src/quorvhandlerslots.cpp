@@ -1,5 +1,6 @@
 // The control's connection slots: making, freeing, purging and the dump file.
 #include "datafolder.h"
+#include "faultreporter.h"
 #include "slotdump.h"
 #include "socketctl.h"
 #include "socketstates.h"
@@ -163,15 +164,14 @@ void Quorvhandler::WriteDump()
 {
     const QString path = DataFolder::FilePath(DumpFileName);
     QString error;
-    // A file that cannot be written fails at every change of the table: said once when that
-    // begins and once when it is over.
     if (m_dump->Write(path, error)) {
-        if (std::exchange(m_dumpFailing, false)) {
-            bool written = false;
-            emit Notice(QStringLiteral("Файл '") + path + QStringLiteral("' снова записывается"), false, written);
-        }
-    } else if (!std::exchange(m_dumpFailing, true)) {
-        emit Failure(QStringLiteral("Ошибка записи файла '") + path + QStringLiteral("': ") + error);
+        m_dumpFault->Served([&path](qint64) -> QString {
+            return QStringLiteral("Файл '") + path + QStringLiteral("' снова записывается");
+        });
+    } else {
+        m_dumpFault->Refused([&path, &error]() -> QString {
+            return QStringLiteral("Ошибка записи файла '") + path + QStringLiteral("': ") + error;
+        });
     }
 }
 } // namespace Pelloxan

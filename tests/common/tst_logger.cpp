@@ -1,5 +1,6 @@
 #include "clock.h"
 #include "datevalue.h"
+#include "faultreporter.h"
 #include "filesizelimit.h"
 #include "logger.h"
 
@@ -218,6 +219,45 @@ private slots:
         QVERIFY(ReadAll(name).endsWith(QByteArray(Stamp + " i while held\r\n")));
         holder.closeWriteChannel();
         QVERIFY(holder.waitForFinished(10000));
+    }
+
+    // '+' a try served, '-' one refused: a fault says one line as it begins and one as it ends, with
+    // the tries it refused.
+    void faultSaidOnceEachWay_data()
+    {
+        QTest::addColumn<QString>("tries");
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<qint64>("refusedAtTheEnd");
+        QTest::newRow("no fault") << QStringLiteral("+++") << QStringList() << qint64(0);
+        QTest::newRow("a fault of three tries")
+            << QStringLiteral("+---+") << QStringList{QStringLiteral("! began"), QStringLiteral("i ended, 3")}
+            << qint64(0);
+        QTest::newRow("two faults, the second still on")
+            << QStringLiteral("-++--")
+            << QStringList{QStringLiteral("! began"), QStringLiteral("i ended, 1"), QStringLiteral("! began")}
+            << qint64(2);
+    }
+
+    void faultSaidOnceEachWay()
+    {
+        QFETCH(QString, tries);
+        QFETCH(QStringList, lines);
+        QFETCH(qint64, refusedAtTheEnd);
+        QStringList said;
+        FaultReporter fault([&said](const QString &Line, bool Began) {
+            said.append((Began ? QStringLiteral("! ") : QStringLiteral("i ")) + Line);
+        });
+        for (const QChar try_ : tries) {
+            if (try_ == QLatin1Char('+')) {
+                fault.Served(
+                    [](qint64 Refused) -> QString { return QStringLiteral("ended, ") + QString::number(Refused); });
+            } else {
+                fault.Refused([] { return QStringLiteral("began"); });
+            }
+        }
+        QCOMPARE(said, lines);
+        QCOMPARE(fault.RefusedTries(), refusedAtTheEnd);
+        QCOMPARE(fault.IsFaulty(), refusedAtTheEnd > 0);
     }
 
 private:

@@ -1,10 +1,9 @@
 #include "dbforwarder.h"
 
+#include "odbcini.h"
 #include "rawsockets.h"
 
 #include <QDir>
-#include <QFile>
-#include <QRegularExpression>
 
 #include <cstring>
 #include <linux/filter.h>
@@ -69,30 +68,11 @@ bool WriteFrom(int To, QByteArray &Pending)
     return sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
 }
 
-// The value of Key in the data source Name's section of an ODBC configuration; empty when missing.
-QString SectionValue(const QString &Ini, const QString &Name, const QString &Key)
-{
-    const qsizetype start = Ini.indexOf(u'[' + Name + u']');
-    if (start < 0) {
-        return {};
-    }
-    const qsizetype end = Ini.indexOf(u'[', start + 1);
-    const QString section = Ini.mid(start, end < 0 ? -1 : end - start);
-    const QRegularExpression line(QStringLiteral("^\\s*%1\\s*=\\s*(.*\\S)\\s*$").arg(Key),
-                                  QRegularExpression::MultilineOption | QRegularExpression::CaseInsensitiveOption);
-    return line.match(section).captured(1);
-}
-
-QString RunIni()
-{
-    QFile file(qEnvironmentVariable("ODBCINI"));
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
 } // namespace
 
 DbForwarder::DbForwarder()
 {
-    m_target = SectionValue(RunIni(), qEnvironmentVariable("QM_TEST_ODBC_DSN"), QStringLiteral("Port")).toUShort();
+    m_target = OdbcIniValue(RunOdbcIni(), qEnvironmentVariable("QM_TEST_ODBC_DSN"), QStringLiteral("Port")).toUShort();
     if (m_target == 0) {
         m_error = QStringLiteral("no port of the data source QM_TEST_ODBC_DSN in ODBCINI");
         return;
@@ -134,26 +114,11 @@ bool DbForwarder::IsReady(QString &ErrString) const
 
 QString DbForwarder::DataSource(const QString &Folder, QString &ErrString)
 {
-    const QString source = qEnvironmentVariable("QM_TEST_ODBC_DSN");
-    const QString ini = RunIni();
-    const QString path = QDir(Folder).filePath(QStringLiteral("forwarded-odbc.ini"));
-    QFile file(path);
-    if (ini.isEmpty() || !file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        ErrString = QStringLiteral("cannot write ") + path;
-        return {};
-    }
-    file.write(ini.toUtf8());
-    // A name of its own per forwarder: the driver keeps what it read of a data source's settings.
     const QString name = QStringLiteral("QuillmarshForwarded%1").arg(m_port);
-    const QString driver = SectionValue(ini, source, QStringLiteral("Driver"));
-    file.write(QStringLiteral("\n[%1]\nDriver=%2\nServername=127.0.0.1\nPort=%3\nDatabase=%4\n")
-                   .arg(name, driver)
-                   .arg(m_port)
-                   .arg(SectionValue(ini, source, QStringLiteral("Database")))
-                   .toUtf8());
-    file.close();
-    qputenv("ODBCINI", path.toUtf8());
-    return name;
+    const QString database =
+        OdbcIniValue(RunOdbcIni(), qEnvironmentVariable("QM_TEST_ODBC_DSN"), QStringLiteral("Database"));
+    const QString path = QDir(Folder).filePath(QStringLiteral("forwarded-odbc.ini"));
+    return UseOdbcIniWith(path, name, m_port, database, ErrString) ? name : QString();
 }
 
 void DbForwarder::SetMode(Mode NewMode)

@@ -14,6 +14,7 @@ constexpr int ProbeWaitMs = 100;
 constexpr int StopWaitMs = 3000;
 constexpr int ConnectionTimeoutSeconds = 60;
 constexpr int PortAttempts = 100;
+constexpr int StartAttempts = 5;
 constexpr quint16 FirstPort = 20000;
 constexpr quint16 LastPort = 32000;
 } // namespace
@@ -96,8 +97,20 @@ std::unique_ptr<LocalService> LocalService::StartTinyProxy(quint16 OriginPort, Q
         ErrString = QStringLiteral("tinyproxy is not installed (scripts/install-deps installs tinyproxy-bin)");
         return nullptr;
     }
+    // A port found free can be taken before tinyproxy binds it: then it starts on one picked anew.
+    for (int attempt = 0; attempt < StartAttempts; ++attempt) {
+        if (auto service = TryTinyProxy(program, FreePort(), OriginPort, ErrString)) {
+            return service;
+        }
+    }
+    return nullptr;
+}
+
+std::unique_ptr<LocalService>
+LocalService::TryTinyProxy(const QString &Program, quint16 Port, quint16 OriginPort, QString &ErrString)
+{
     std::unique_ptr<LocalService> service(new LocalService);
-    service->m_port = FreePort();
+    service->m_port = Port;
     const QString config = service->m_folder.filePath(QStringLiteral("tinyproxy.conf"));
     QFile file(config);
     if (!file.open(QIODevice::WriteOnly)) {
@@ -113,7 +126,7 @@ std::unique_ptr<LocalService> LocalService::StartTinyProxy(quint16 OriginPort, Q
     file.close();
     service->m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     service->m_process.setStandardOutputFile(QProcess::nullDevice());
-    service->m_process.start(program, {QStringLiteral("-d"), QStringLiteral("-c"), config});
+    service->m_process.start(Program, {QStringLiteral("-d"), QStringLiteral("-c"), config});
     if (!service->WaitForPort(ErrString)) {
         return nullptr;
     }

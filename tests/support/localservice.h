@@ -29,6 +29,8 @@ public:
 
 private:
     LocalService() = default;
+    static std::unique_ptr<LocalService>
+    TryTinyProxy(const QString &Program, quint16 Port, quint16 OriginPort, QString &ErrString);
     bool WaitForPort(QString &ErrString) const;
 
     QProcess m_process;

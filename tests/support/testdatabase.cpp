@@ -1,5 +1,9 @@
 #include "testdatabase.h"
 
+#include "odbcini.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -17,14 +21,51 @@ TestDatabase::TestDatabase()
         m_ready = true;
         return;
     }
-    m_dataSource = qEnvironmentVariable("QM_TEST_ODBC_DSN");
     m_userName = qEnvironmentVariable("QM_TEST_ODBC_USER");
     m_password = qEnvironmentVariable("QM_TEST_ODBC_PASSWORD");
-    if (m_dataSource.isEmpty()) {
+    if (qEnvironmentVariable("QM_TEST_ODBC_DSN").isEmpty()) {
         m_error = QStringLiteral("QM_TEST_ODBC_DSN is not set (run through scripts/test or pg-fixture)");
         return;
     }
-    m_ready = DropAllTables();
+    m_error = OwnDatabase();
+    m_dataSource = qEnvironmentVariable("QM_TEST_ODBC_DSN");
+    m_ready = m_error.isEmpty() && DropAllTables();
+}
+
+QString TestDatabase::OwnDatabase() const
+{
+    // Once a process: its data source stays for every later fixture.
+    static const QString error = MakeOwnDatabase(m_userName, m_password);
+    return error;
+}
+
+QString TestDatabase::MakeOwnDatabase(const QString &UserName, const QString &Password)
+{
+    const QString runSource = qEnvironmentVariable("QM_TEST_ODBC_DSN");
+    const QString database =
+        QStringLiteral("qm_") + QFileInfo(QCoreApplication::applicationFilePath()).fileName().toLower();
+    const QString connection = QStringLiteral("TestDatabaseMaker");
+    QString error;
+    {
+        QSqlDatabase server = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), connection);
+        server.setDatabaseName(runSource);
+        QSqlQuery query(server);
+        // Kept from an earlier run (its tables are dropped as every fixture starts).
+        if (!server.open(UserName, Password)
+            || !query.exec(QStringLiteral("SELECT 1 FROM pg_database WHERE datname = '%1'").arg(database))
+            || (!query.next() && !query.exec(QStringLiteral("CREATE DATABASE \"%1\"").arg(database)))) {
+            error = server.lastError().text() + query.lastError().text();
+        }
+        server.close();
+    }
+    QSqlDatabase::removeDatabase(connection);
+    static QTemporaryDir folder;
+    const quint16 port = OdbcIniValue(RunOdbcIni(), runSource, QStringLiteral("Port")).toUShort();
+    const QString source = QStringLiteral("QuillmarshSuite");
+    if (error.isEmpty() && UseOdbcIniWith(folder.filePath(QStringLiteral("odbc.ini")), source, port, database, error)) {
+        qputenv("QM_TEST_ODBC_DSN", source.toUtf8());
+    }
+    return error;
 }
 
 namespace
@@ -51,6 +92,12 @@ bool RunServerCommand(const char *Variable, const QString &Tail, QString &Error)
 
 bool TestDatabase::StopServer(const QString &Mode, QString &Error)
 {
+    // The other suites run side by side on the server of their own databases: only a suite on the
+    // server that may be stopped stops it.
+    if (!qEnvironmentVariableIsSet("QM_TEST_PG_STOPPABLE")) {
+        Error = QStringLiteral("a suite that stops the server is registered with qm_db_test_stops_server");
+        return false;
+    }
     return RunServerCommand("QM_TEST_PG_STOP", QLatin1Char(' ') + Mode, Error);
 }
 

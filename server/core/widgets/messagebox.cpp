@@ -1,6 +1,7 @@
 #include "core/widgets/messagebox.h"
 
 #include "core/errorbox.h"
+#include "core/mainlog.h"
 #include "entitylib.h"
 
 #include <QAbstractButton>
@@ -9,6 +10,8 @@
 
 namespace
 {
+const char *const UnexpectedBoxesFail = "QM_TEST_UNEXPECTED_BOXES_FAIL";
+
 QQueue<QMessageBox::StandardButton> &PreparedAnswers()
 {
     static QQueue<QMessageBox::StandardButton> answers;
@@ -39,6 +42,12 @@ MessageBox::Critical(QWidget *parent, const QString &title, const QString &text,
     return Show(QMessageBox::Critical, parent, title, text, buttons);
 }
 
+void MessageBox::Failure(QWidget *parent, const QString &title, const QString &text)
+{
+    MainLog().Log(text.simplified(), Logger::KindError);
+    Critical(parent, title, text);
+}
+
 QMessageBox::StandardButton
 MessageBox::Warning(QWidget *parent, const QString &title, const QString &text, QMessageBox::StandardButtons buttons)
 {
@@ -64,8 +73,13 @@ QMessageBox::StandardButton MessageBox::Question(QWidget *parent,
 
 void MessageBox::ServeCoreBoxes()
 {
-    SetBoxPresenter([](BoxIcon Icon, const QString &Title, const QString &Text) {
+    SetBoxPresenter([](BoxIcon Icon, const QString &Title, const QString &Text, bool Unattended) {
         const QMessageBox::Icon icon = Icon == BoxIcon::Critical ? QMessageBox::Critical : QMessageBox::Information;
+        // The suites prepare the answer of every box the program raises on its own: one they did not
+        // expect would wait for a click nobody gives, so the run ends at once and says which.
+        if (Unattended && PreparedAnswers().isEmpty() && qEnvironmentVariableIsSet(UnexpectedBoxesFail)) {
+            qFatal("A box nobody was to answer: %s: %s", qUtf8Printable(Title), qUtf8Printable(Text));
+        }
         Show(icon, QApplication::activeWindow(), Title, Text, QMessageBox::Ok);
     });
 }
@@ -90,7 +104,10 @@ QMessageBox::StandardButton MessageBox::Show(QMessageBox::Icon icon,
 {
     Records().append({icon, title, text, Rollstrake::Transaction::InProgress()});
     if (!PreparedAnswers().isEmpty()) {
-        return PreparedAnswers().dequeue();
+        const QMessageBox::StandardButton answer = PreparedAnswers().dequeue();
+        if (answer != QMessageBox::NoButton) {
+            return answer;
+        }
     }
     QMessageBox box(icon, title, text, buttons, parent);
     if (defaultButton != QMessageBox::NoButton) {

@@ -25,6 +25,9 @@ public:
                                                 const QString &title,
                                                 const QString &text,
                                                 QMessageBox::StandardButtons buttons = QMessageBox::Ok);
+    // A failure's box: Critical with one OK button, its text logged as an error line first (on one
+    // line), since the box may be answered by no one.
+    static void Failure(QWidget *parent, const QString &title, const QString &text);
     static QMessageBox::StandardButton Warning(QWidget *parent,
                                                const QString &title,
                                                const QString &text,
@@ -46,7 +49,8 @@ public:
     // window. Done as the application object is made in every program that has these boxes.
     static void ServeCoreBoxes();
 
-    // Tests: the answer of the next box that is asked for (first in, first out).
+    // Tests: the answer of the next box that is asked for (first in, first out); NoButton shows that
+    // box for the test to answer.
     static void PrepareAnswer(QMessageBox::StandardButton answer);
     // Tests: the boxes asked for since the last call, oldest first; forgets them and any unused answers.
     static QList<Record> TakeRecords();

@@ -549,6 +549,7 @@ void MainForm::ShutdownTick()
 void MainForm::Unload()
 {
     m_unloaded = true;
+    ForgetBackgroundBoxes();
     m_statusCheckInterval.stop();
     m_quorvhandler->Stop_();
     m_requests->ShutdownProxy(*m_proxy);

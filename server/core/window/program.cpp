@@ -120,7 +120,7 @@ bool Program::Start(const QStringList &Arguments)
     DatabaseLink::Watch();
     // A delete that the database refuses is shown in the library's own box.
     Rollstrake::Root::SetDeleteErrorHandler([](const QString &Text, const QString &Title) {
-        MessageBox::Critical(QApplication::activeWindow(), Title, Text);
+        MessageBox::Failure(QApplication::activeWindow(), Title, Text);
     });
     EnsureLookupIndexes();
     SetDefaultSettings();

@@ -1,6 +1,7 @@
 #include "clock.h"
 #include "controls/hashmodule.h"
 #include "controls/password.h"
+#include "core/mainlog.h"
 #include "core/widgets/messagebox.h"
 #include "coredatabase.h"
 #include "datevalue.h"
@@ -9,6 +10,7 @@
 #include "desktops/shortcutrecords.h"
 #include "desktopsfixture.h"
 #include "dialoganswer.h"
+#include "mainlogtext.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -269,9 +271,12 @@ void TestDesktopsTree::deletion()
     }
     m_tree->FillTree(club);
     QSignalSpy deleted(m_tree.get(), &DesktopsTree::DesktopDeleted);
+    QVERIFY(InitMainLog());
     MessageBox::PrepareAnswer(QMessageBox::Ok);
     QTest::keyClick(m_tree->Tree(), Qt::Key_Delete);
     const auto boxes = MessageBox::TakeRecords();
+    // A refusal's box is logged once, on one line.
+    QCOMPARE(MainLogEntries().count(QStringLiteral("! ") + refusal), refusal.isEmpty() ? 0 : 1);
     if (refusal.isEmpty()) {
         QVERIFY(boxes.isEmpty());
         QCOMPARE(Count(QStringLiteral("Desktops")), 1);

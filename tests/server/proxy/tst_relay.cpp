@@ -21,6 +21,7 @@
 #include "seances/computersframe.h"
 #include "secondwriter.h"
 #include "socketctl.h"
+#include "stalledreader.h"
 #include "testnetwork.h"
 
 #include <QApplication>
@@ -49,6 +50,7 @@ namespace
 constexpr int CurlEmptyReply = 52;
 constexpr qint64 FiftyMegabytes = 50LL * 1024 * 1024;
 constexpr int CurlWaitMs = 180000;
+constexpr int RelayPortTries = 5;
 
 struct CurlResult
 {
@@ -171,8 +173,8 @@ bool Ended(const std::future<QByteArray> &Browser)
 }
 
 // A club computer that has had enough of an answer (a tab closed on a video), in a thread of its own:
-// sends Request, reads a megabyte of the answer, stops reading and, once nothing more comes, resets
-// the connection. Gives what reached it: what it read and what lay unread with its system.
+// sends Request, reads a megabyte of the answer, stops reading and, once the relay can send it
+// nothing more, resets the connection. Gives what reached it: what it read and what lay unread with its system.
 QByteArray Abandon(quint16 RelayPort, const QByteArray &Request)
 {
     const int socket = Browser(RelayPort, Request);
@@ -184,8 +186,9 @@ QByteArray Abandon(quint16 RelayPort, const QByteArray &Request)
             got = ::recv(socket, buffer, sizeof buffer, 0);
             reached.append(buffer, qMax<ssize_t>(got, 0));
         }
-        // Every buffer on the way is full by then.
-        reached += UnreadOnceQuiet(socket, 400);
+        // What lies unread stands in as zeros: only its length is compared.
+        const qint64 unread = UnreadOnceFull(socket, 3 * BrowserReadSeconds * 1000);
+        reached += QByteArray(qMax<qint64>(unread, 0), '\0');
         const linger reset{1, 0};
         ::setsockopt(socket, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
     }
@@ -216,6 +219,7 @@ private slots:
 
 private:
     void LoadWindow(bool Logging);
+    void PickRelayPort();
     // One curl fetching the paths one after another, on one connection where it can.
     CurlResult Curl(const QString &Interface, const QStringList &Paths, bool Tunnel = false) const;
     QString OriginUrl(const QString &Path) const;
@@ -254,9 +258,7 @@ void TestRelay::init()
     m_db = std::make_unique<CoreDatabase>();
     QString err;
     QVERIFY2(m_db->StartAsProgram(err), qPrintable(err));
-    m_relayPort = LocalService::FreePort();
     SetConfigValue(QStringLiteral("InternetAvailable"), QStringLiteral("1"));
-    SetConfigValue(QStringLiteral("ProxyPort"), QString::number(m_relayPort));
     SetConfigValue(QStringLiteral("OuterProxyIP"), QStringLiteral("127.0.0.1"));
     SetConfigValue(QStringLiteral("OuterProxyPort"), QString::number(m_tinyproxy->Port()));
     const qint32 internet =
@@ -281,7 +283,16 @@ void TestRelay::LoadWindow(bool Logging)
     SetLoggingEnabled(Logging);
     m_window = std::make_unique<MainForm>();
     m_window->Control()->SetAnswerTimeout(1);
+    PickRelayPort();
     QVERIFY(m_window->Load(TestNetwork::FreeServerPort(), QHostAddress(QStringLiteral("127.0.0.1"))));
+    // A port found free can be taken before the relay binds it: then it binds one picked anew.
+    for (int tries = 1; !m_window->Relay()->IsActive() && tries < RelayPortTries; ++tries) {
+        MessageBox::PrepareAnswer(QMessageBox::Ok);
+        QTRY_VERIFY(!BackgroundErrorShown());
+        MessageBox::TakeRecords();
+        PickRelayPort();
+        m_window->UpdateInternet();
+    }
     // The tiles come once the window is on the screen.
     m_window->show();
     QTRY_VERIFY(m_window->Computers()->Panel()->ComputerControlExists(2));
@@ -292,6 +303,12 @@ void TestRelay::LoadWindow(bool Logging)
     QCOMPARE(m_window->Relay()->Port(), m_relayPort);
     QCOMPARE(m_window->Relay()->ClubAddresses(),
              (QSet<QString>{QStringLiteral("127.0.0.2"), QStringLiteral("127.0.0.3")}));
+}
+
+void TestRelay::PickRelayPort()
+{
+    m_relayPort = LocalService::FreePort();
+    SetConfigValue(QStringLiteral("ProxyPort"), QString::number(m_relayPort));
 }
 
 void TestRelay::cleanup()

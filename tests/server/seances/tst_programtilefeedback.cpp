@@ -5,10 +5,12 @@
 #include "mainlogtext.h"
 #include "seances/programtilefeedback.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QMainWindow>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 class TestProgramTileFeedback : public QObject
 {
@@ -42,6 +44,46 @@ private slots:
         MessageBox::PrepareAnswer(QMessageBox::Ok);
         QTRY_VERIFY(!BackgroundErrorShown());
         QCOMPARE(MessageBox::TakeRecords().size(), 1);
+    }
+
+    void boxesRaisedWhileOneStandsComeInTurn_data()
+    {
+        QTest::addColumn<bool>("windowGoing");
+        QTest::newRow("the window runs on") << false;
+        QTest::newRow("the window unloads meanwhile") << true;
+    }
+
+    // Boxes raised while one stands are shown after it in turn; one already waiting is not shown
+    // twice; once the window unloads, those waiting are not shown.
+    void boxesRaisedWhileOneStandsComeInTurn()
+    {
+        QFETCH(bool, windowGoing);
+        const QString relay = QStringLiteral("Ошибка инициализации прокси: порт занят");
+        const QString database = QStringLiteral("База данных: SQLite");
+        MessageBox::TakeRecords();
+        MessageBox::PrepareAnswer(QMessageBox::NoButton);
+        ShowBackgroundBox(relay);
+        QTimer operatorComes;
+        connect(&operatorComes, &QTimer::timeout, this, [&] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                ShowBackgroundBox(database, QStringLiteral("Ошибка!"));
+                ShowBackgroundBox(relay);
+                if (windowGoing) {
+                    ForgetBackgroundBoxes();
+                } else {
+                    MessageBox::PrepareAnswer(QMessageBox::Ok);
+                }
+                box->accept();
+            }
+        });
+        operatorComes.start(10);
+        QTRY_VERIFY(!BackgroundErrorShown());
+        QStringList shown;
+        for (const MessageBox::Record &box : MessageBox::TakeRecords()) {
+            shown.append(box.Title + QLatin1Char('/') + box.Text);
+        }
+        const QStringList expected{QStringLiteral("Внимание!/") + relay, QStringLiteral("Ошибка!/") + database};
+        QCOMPARE(shown, expected.mid(0, windowGoing ? 1 : 2));
     }
 
     void minimisedMainWindowIsRestored()

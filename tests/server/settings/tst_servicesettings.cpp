@@ -1,7 +1,9 @@
 #include "clock.h"
 #include "controls/numeric.h"
 #include "controls/string.h"
+#include "core/mainlog.h"
 #include "datevalue.h"
+#include "mainlogtext.h"
 #include "settings/lists/serviceslist.h"
 #include "settings/servicesettingsframe.h"
 #include "settings/servicesframe.h"
@@ -220,7 +222,8 @@ void TestServiceSettings::saleAskedAndStored()
     QCOMPARE(Sales(), QStringList());
     QCOMPARE(Buttons(), (QStringList{QStringLiteral("ADD"), QStringLiteral("CLEAR")}));
 
-    // The database refuses: its text in the critical box, the input kept.
+    // The database refuses: its text in the critical box and once in the main log, the input kept.
+    QVERIFY(InitMainLog());
     QVERIFY(m_fixture->Db().AddRefusal(QStringLiteral("Services"), QStringLiteral("INSERT"), QStringLiteral("1 = 1")));
     MessageBox::PrepareAnswer(QMessageBox::Yes);
     MessageBox::PrepareAnswer(QMessageBox::Ok);
@@ -228,7 +231,8 @@ void TestServiceSettings::saleAskedAndStored()
     const QList<MessageBox::Record> refused = MessageBox::TakeRecords();
     QCOMPARE(refused.size(), 2);
     QCOMPARE(refused.last().Icon, QMessageBox::Critical);
-    QVERIFY(!refused.last().Text.isEmpty());
+    QVERIFY(refused.last().Text.startsWith(QStringLiteral("Ошибка добавления записи в таблицу 'Services': ")));
+    QCOMPARE(MainLogText().count(QStringLiteral(" ! ") + refused.last().Text.simplified() + QStringLiteral("\r\n")), 1);
     QCOMPARE(Find<String>(m_view.get(), QStringLiteral("sComment"))->Value(), QStringLiteral("Столик 2"));
     m_fixture->Db().Execute(TestDatabase::IsOdbc() ? QStringLiteral("DROP TRIGGER qm_refusal_1 ON Services")
                                                    : QStringLiteral("DROP TRIGGER qm_refusal_1"));

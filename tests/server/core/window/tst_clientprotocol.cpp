@@ -429,6 +429,7 @@ void TestClientProtocol::backgroundFailuresShareOneBox()
     m_window->Requests()->StatusCheckTick();
     QVERIFY(BackgroundErrorShown());
     QVERIFY(MessageBox::TakeRecords().isEmpty());
+    MessageBox::PrepareAnswer(QMessageBox::NoButton);
     QTimer::singleShot(300, this, [] {
         if (QWidget *box = QApplication::activeModalWidget()) {
             box->close();

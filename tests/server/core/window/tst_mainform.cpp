@@ -25,6 +25,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QStatusBar>
 #include <QTabBar>
@@ -412,6 +413,13 @@ void TestMainForm::databaseHostAwayKeepsTheClientPortAnswering()
     const QStringList log = MainLogEntries();
     QCOMPARE(log.filter(QStringLiteral("! Потеряно соединение с базой данных: ")).size(), 1);
     QVERIFY(log.contains(QStringLiteral("i Соединение с базой данных восстановлено")));
+    // The state reports the outage refused are said as it began and as it ended, with their count,
+    // not one entry each.
+    const QRegularExpression refused(QStringLiteral("^! (SetComputerState|CheckClientSettings): "));
+    QCOMPARE(log.filter(refused).size(), 1);
+    const QStringList ended = log.filter(QRegularExpression(
+        QStringLiteral("^i Состояние компьютеров снова читается из базы данных; не обработано за время сбоя: \\d+$")));
+    QCOMPARE(ended.size(), 1);
 }
 
 void TestMainForm::refusedChangeKeepsTheTab()
@@ -597,8 +605,13 @@ void TestMainForm::relayPortHeldAtStart()
 {
     m_window->ForceUnload();
     m_window.reset();
+    // Held below the range of outgoing connections: once freed, no connection of a suite beside takes
+    // the port before the relay's retry does.
     QTcpServer holder;
-    QVERIFY(holder.listen(QHostAddress::AnyIPv4));
+    for (int tries = 0; !holder.isListening() && tries < TestNetwork::PortAttempts; ++tries) {
+        holder.listen(QHostAddress::AnyIPv4, TestNetwork::FreeServerPort());
+    }
+    QVERIFY(holder.isListening());
     const quint16 relayPort = holder.serverPort();
     SetConfigValue(QStringLiteral("InternetAvailable"), QStringLiteral("1"));
     SetConfigValue(QStringLiteral("ProxyPort"), QString::number(relayPort));
@@ -632,6 +645,7 @@ void TestMainForm::relayPortHeldAtStart()
         }
     });
     operatorAway.start(50);
+    MessageBox::PrepareAnswer(QMessageBox::NoButton);
     QVERIFY(InitMainLog());
     m_window = std::make_unique<MainForm>();
     QVERIFY(LoadWindow(port));
