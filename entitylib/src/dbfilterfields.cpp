@@ -189,4 +189,79 @@ void DBFilterFields::AppendValues(SqlDialect dialect, QVariantList &Values) cons
         }
     }
 }
+
+void DBFilterFields::SetKeyset(const QString &name, qint32 limit)
+{
+    m_keyIndex = m_fields ? m_fields->IndexOf(name) : -1;
+    m_keyLimit = qMax(limit, 0);
+    m_after = false;
+    m_afterValue.clear();
+    m_afterCode = 0;
+}
+
+std::shared_ptr<Field> DBFilterFields::KeyField(SqlDialect dialect) const
+{
+    if (m_keyIndex < 0 || m_code != NoKeyFilter || !Dialect::BindsValues(dialect)) {
+        return nullptr;
+    }
+    const auto field = m_fields->Item(m_keyIndex + 1);
+    return field && field->IsStored() ? field : nullptr;
+}
+
+QString DBFilterFields::KeysetCondition(SqlDialect dialect, QVariantList &Values) const
+{
+    const auto field = KeyField(dialect);
+    if (!field || !m_after) {
+        return {};
+    }
+    const int type = field->mType()->Code();
+    QString name = Dialect::Name(dialect, field->mName());
+    QString placeholder = Dialect::Placeholder(dialect, type);
+    if (type == ftVARCHAR) {
+        name = Dialect::TextColumn(dialect, name);
+        placeholder = Dialect::TextValue(dialect, placeholder);
+    }
+    // The value as the engine gave it when it is text (SQLite keeps dates so, perhaps with a
+    // fraction of a second): compared as stored, never rounded through a date.
+    const QVariant bound = m_afterValue.typeId() == QMetaType::QString
+                               ? m_afterValue
+                               : Dialect::BindValue(dialect, type, field->mType()->ConvertValue(m_afterValue));
+    Values << bound << bound << m_afterCode;
+    // The first comparison alone bounds an index's range; the rest picks the rows after the last.
+    return name + QLatin1StringView(">=") + placeholder + QLatin1StringView(" AND (") + name + QLatin1StringView(">")
+           + placeholder + QLatin1StringView(" OR Code>?)");
+}
+
+QString DBFilterFields::KeysetTail(SqlDialect dialect) const
+{
+    const auto field = KeyField(dialect);
+    if (!field) {
+        return {};
+    }
+    QString name = Dialect::Name(dialect, field->mName());
+    if (field->mType()->Code() == ftVARCHAR) {
+        name = Dialect::TextColumn(dialect, name);
+    }
+    QString tail = QStringLiteral(" ORDER BY ") + name + QStringLiteral(", Code");
+    if (m_keyLimit > 0) {
+        tail += QStringLiteral(" LIMIT ") + QString::number(m_keyLimit);
+    }
+    return tail;
+}
+
+QByteArray DBFilterFields::KeysetShape(SqlDialect dialect) const
+{
+    if (!KeyField(dialect)) {
+        return {};
+    }
+    return QByteArrayLiteral("K") + QByteArray::number(m_keyIndex) + (m_after ? "A" : "F")
+           + QByteArray::number(m_keyLimit);
+}
+
+void DBFilterFields::SetAfter(const QVariant &stored, qint32 code)
+{
+    m_after = true;
+    m_afterValue = stored;
+    m_afterCode = code;
+}
 } // namespace Rollstrake

@@ -63,12 +63,17 @@ bool ReportTable::ForEach(const std::shared_ptr<Rollstrake::DBFilterFields> &Fil
                           QString &ErrString) const
 {
     Rollstrake::RecordReader reader(m_table, Filter);
-    if (!reader.Open(ErrString)) {
+    return ReadRows(reader, Take, ErrString);
+}
+
+bool ReadRows(Rollstrake::RecordReader &Reader, const ReportTable::RowTaker &Take, QString &ErrString)
+{
+    if (!Reader.Open(ErrString)) {
         return false;
     }
     QString failure;
-    while (reader.Next(failure)) {
-        if (!Take(reader, ErrString)) {
+    while (Reader.Next(failure)) {
+        if (!Take(Reader, ErrString)) {
             return false;
         }
     }

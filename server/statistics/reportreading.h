@@ -54,6 +54,10 @@ private:
     std::shared_ptr<Rollstrake::Table> m_table;
 };
 
+// Runs Reader's read (or its next step) and hands each row to Take; false with the reason when the
+// read fails or Take gives one.
+bool ReadRows(Rollstrake::RecordReader &Reader, const ReportTable::RowTaker &Take, QString &ErrString);
+
 // Typed values of a row's field by position (ReportTable::Position; 0 gives an empty value).
 qint32 IntAt(const Rollstrake::RecordReader &Row, qint32 Position);
 QString TextAt(const Rollstrake::RecordReader &Row, qint32 Position);

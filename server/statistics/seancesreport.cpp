@@ -3,23 +3,16 @@
 #include "generalhelpers.h"
 #include "textdates.h"
 
-namespace
-{
-// The windows of the period come before the seances that begin after it.
-constexpr double WindowsShare = 0.95;
-
-} // namespace
-
 SeancesReport::SeancesReport(const ReportFilter &Filter)
     : ReportLoader(Filter)
     , m_payments(Filter, QStringLiteral("Seance"))
-    , m_windows(Filter.DateFrom, Filter.Until())
+    , m_seanceRows(Filter.DateFrom, Filter.Until())
 {
 }
 
 double SeancesReport::Progress() const
 {
-    return Done() ? 1.0 : m_windows.Progress() * WindowsShare;
+    return Done() ? 1.0 : (m_seanceRows.Progress() + m_payments.Rows().Progress()) / 2;
 }
 
 bool SeancesReport::Prepare(QString &ErrString)
@@ -42,6 +35,12 @@ bool SeancesReport::Prepare(QString &ErrString)
             Finish();
         }
     }
+    // The seances that begin in the period or after it: a later one may be paid in the period.
+    const auto filter = m_seances.NewFilter();
+    SetRecordConditions(*filter, m_computerCode, Filter().Desktop, Filter().Rate);
+    ReportTable::SetSlot(*filter, QStringLiteral("BeginDate"), Rollstrake::cMoreOrEqual, Filter().DateFrom);
+    ReportTable::SetSlot(*filter, QStringLiteral("EndDate"), Rollstrake::cLessOrEqual, Filter().DateTo.addDays(1));
+    m_seanceRows.Open(m_seances, QStringLiteral("BeginDate"), filter);
     return ErrString.isEmpty();
 }
 
@@ -56,41 +55,38 @@ bool SeancesReport::ReadNext(QString &ErrString)
             return true;
         }
     }
-    if (m_windows.AtEnd()) {
-        // The seances that begin after the period and end within a day of it.
-        if (!ReadSeances(Filter().Until(), QDateTime(), ErrString)) {
+    if (SeancesDue()) {
+        if (!m_seanceRows.ReadNext(
+                [this](const Rollstrake::RecordReader &Row, QString &) {
+                    TakeSeance(Row);
+                    return true;
+                },
+                ErrString)) {
             return false;
         }
-        Finish();
-        return true;
+    } else {
+        const auto take = [this](const PaymentsReading::Payment &Payment) {
+            TakePayment(Payment.Link, Payment.Sum);
+        };
+        if (!m_payments.ReadNext(take, ErrString)) {
+            return false;
+        }
     }
-    const auto take = [this](const PaymentsReading::Payment &Payment) {
-        TakePayment(Payment.Link, Payment.Sum);
-    };
-    const auto read = [this, &take](const QDateTime &From, const QDateTime &Until, QString &Error) {
-        // The seances first: a payment mostly follows the begin of its seance.
-        return ReadSeances(From, Until, Error) && m_payments.Read(From, Until, take, Error);
-    };
-    return m_windows.ReadNext(read, ErrString);
+    if (m_seanceRows.AtEnd() && m_payments.Rows().AtEnd()) {
+        Finish();
+    }
+    return true;
 }
 
-bool SeancesReport::ReadSeances(const QDateTime &From, const QDateTime &Until, QString &ErrString)
+bool SeancesReport::SeancesDue() const
 {
-    const auto filter = m_seances.NewFilter();
-    SetRecordConditions(*filter, m_computerCode, Filter().Desktop, Filter().Rate);
-    if (Until.isValid()) {
-        ReportTable::SetWindow(*filter, QStringLiteral("BeginDate"), From, Until);
-    } else {
-        ReportTable::SetSlot(*filter, QStringLiteral("BeginDate"), Rollstrake::cMoreOrEqual, From);
+    if (m_seanceRows.AtEnd()) {
+        return false;
     }
-    ReportTable::SetSlot(*filter, QStringLiteral("EndDate"), Rollstrake::cLessOrEqual, Filter().DateTo.addDays(1));
-    return m_seances.ForEach(
-        filter,
-        [this](const Rollstrake::RecordReader &Row, QString &) {
-            TakeSeance(Row);
-            return true;
-        },
-        ErrString);
+    const PeriodRows &payments = m_payments.Rows();
+    // A payment mostly follows the begin of its seance: on a tie the seances come first.
+    return payments.AtEnd() || !m_seanceRows.Reached().isValid()
+           || (payments.Reached().isValid() && m_seanceRows.Reached() <= payments.Reached());
 }
 
 void SeancesReport::TakeSeance(const Rollstrake::RecordReader &Row)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "statistics/paymentsreading.h"
-#include "statistics/periodwindows.h"
+#include "statistics/periodrows.h"
 #include "statistics/reportloader.h"
 
 #include <QHash>
@@ -10,8 +10,9 @@
 // The seances paid in the period: a seance that begins in the period (or later) and ends no later
 // than a day after it, of the filtered computer, desktop and rate, is listed once at least one of
 // its payments of the filtered type falls in the period, with the sum of those payments. Seances
-// and payments are read window by window side by side; a payment read before its seance waits for
-// it. A computer number that no computer has lists nothing.
+// (by their begin) and payments (by their date) are read in steps of rows side by side, the one
+// behind first; a payment read before its seance waits for it. A computer number that no computer
+// has lists nothing.
 class SeancesReport final : public ReportLoader
 {
 public:
@@ -42,15 +43,15 @@ private:
     };
 
     bool Prepare(QString &ErrString);
-    // The seances beginning from From included to Until left out (or, with a null Until, from From on).
-    bool ReadSeances(const QDateTime &From, const QDateTime &Until, QString &ErrString);
+    // The next step of the seances is due: they are behind the payments (or the payments are read).
+    bool SeancesDue() const;
     void TakeSeance(const Rollstrake::RecordReader &Row);
     void TakePayment(qint32 SeanceCode, qint32 Sum);
     void Pay(qint32 SeanceCode, Seance &Paid, qint32 Sum);
 
     ReportTable m_seances;
     PaymentsReading m_payments;
-    PeriodWindows m_windows;
+    PeriodRows m_seanceRows;
     ReferenceTexts m_references;
     QHash<qint32, Seance> m_read;
     // Payments whose seance has not been read (yet), in their order.
