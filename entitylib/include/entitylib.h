@@ -588,6 +588,9 @@ private:
     QByteArray KeysetShape(SqlDialect dialect) const;
     // The last row of a full step, as stored: the next step reads after it.
     void SetAfter(const QVariant &stored, qint32 code);
+    // The slot at index as the clause takes it (null: none): after a step the keyset's bound
+    // replaces the key field's lower one.
+    std::shared_ptr<DBFilterField> ClauseSlot(size_t index, SqlDialect dialect) const;
 
     // Slots are made when first asked for: a key filter needs none, a lookup by one field one.
     std::shared_ptr<DBFilterField> MakeSlot(qint32 index) const;

@@ -146,7 +146,8 @@ QString DBFilterFields::GetWhereClause(SqlDialect dialect, QVariantList &Values)
         return QStringLiteral(" WHERE Code=?");
     }
     QString clause;
-    for (const auto &slot : m_slots) {
+    for (size_t i = 0; i < m_slots.size(); ++i) {
+        const auto slot = ClauseSlot(i, dialect);
         if (!slot) {
             continue;
         }
@@ -183,7 +184,8 @@ QByteArray DBFilterFields::ClauseShape(SqlDialect dialect) const
 
 void DBFilterFields::AppendValues(SqlDialect dialect, QVariantList &Values) const
 {
-    for (const auto &slot : m_slots) {
+    for (size_t i = 0; i < m_slots.size(); ++i) {
+        const auto slot = ClauseSlot(i, dialect);
         if (slot && slot->IsFilterSet()) {
             slot->AppendValues(dialect, Values);
         }
@@ -263,5 +265,28 @@ void DBFilterFields::SetAfter(const QVariant &stored, qint32 code)
     m_after = true;
     m_afterValue = stored;
     m_afterCode = code;
+}
+
+std::shared_ptr<DBFilterField> DBFilterFields::ClauseSlot(size_t index, SqlDialect dialect) const
+{
+    const auto &slot = m_slots[index];
+    if (!slot || !m_after || static_cast<qint32>(index) != m_keyIndex || !KeyField(dialect)) {
+        return slot;
+    }
+    // The rows after the last one read lie above the lower bound already; left beside the keyset's
+    // bound, an engine may take it for the index's range and scan from the period's start at every step.
+    switch (slot->Condition()) {
+    case cMore:
+    case cMoreOrEqual:
+        return nullptr;
+    case cFromUntil: {
+        auto upper = std::make_shared<DBFilterField>(*slot);
+        upper->SetCondition(cLess);
+        upper->SetValue(slot->Value2());
+        return upper;
+    }
+    default:
+        return slot;
+    }
 }
 } // namespace Rollstrake
