@@ -189,8 +189,11 @@ QDateTime DateOf(const QVariant &value)
     if (!result.isValid()) {
         return DateValue::Zero();
     }
-    // Values are kept to the second.
-    result.setTime(QTime(result.time().hour(), result.time().minute(), result.time().second()));
+    // Values are kept to the second (set only where needed: each setting works out the zone again).
+    const QTime time = result.time();
+    if (time.msec() != 0) {
+        result.setTime(QTime(time.hour(), time.minute(), time.second()));
+    }
     return result;
 }
 
