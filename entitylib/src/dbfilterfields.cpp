@@ -229,8 +229,12 @@ QString DBFilterFields::KeysetCondition(SqlDialect dialect, QVariantList &Values
                                ? m_afterValue
                                : Dialect::BindValue(dialect, type, field->mType()->ConvertValue(m_afterValue));
     Values << bound << bound << m_afterCode;
+    // SQLite tries a numeric conversion of both sides of a comparison with a DATETIME column at every
+    // row; the "+" leaves the column's value as stored (its collation kept) for the test that runs
+    // per row. The index's bound keeps the plain column.
+    const QString perRow = dialect == SqlDialect::SQLite && type != ftVARCHAR ? QLatin1Char('+') + name : name;
     // The first comparison alone bounds an index's range; the rest picks the rows after the last.
-    return name + QLatin1StringView(">=") + placeholder + QLatin1StringView(" AND (") + name + QLatin1StringView(">")
+    return name + QLatin1StringView(">=") + placeholder + QLatin1StringView(" AND (") + perRow + QLatin1StringView(">")
            + placeholder + QLatin1StringView(" OR Code>?)");
 }
 
