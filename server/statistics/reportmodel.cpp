@@ -301,6 +301,7 @@ void ReportModel::Clear()
     m_shown = 0;
     m_texts.clear();
     m_textIndex.clear();
+    m_sharedTexts.clear();
     endResetModel();
     if (m_sortColumn >= 0) {
         m_sortColumn = -1;
@@ -313,9 +314,11 @@ void ReportModel::AddRows(const std::vector<ReportRow> &Rows)
 {
     ReserveFor(m_cells, m_cells.size() + Rows.size() * size_t(m_width));
     ReserveFor(m_codes, m_codes.size() + Rows.size());
+    const QString none;
     for (const ReportRow &row : Rows) {
+        const auto given = int(row.Cells.size());
         for (int column = 0; column < m_width; ++column) {
-            m_cells.push_back(Intern(row.Cells.value(column)));
+            m_cells.push_back(Intern(column < given ? row.Cells.at(column) : none));
         }
         m_codes.push_back(row.Key.isEmpty() ? 0 : GetKeyNum(row.Key));
     }
@@ -448,13 +451,26 @@ ReportModel::Cell ReportModel::Intern(const QString &Text)
     if (PackDate(Text, packed) || PackSum(Text, packed)) {
         return packed;
     }
-    const auto found = m_textIndex.constFind(Text);
-    if (found != m_textIndex.constEnd()) {
-        return found.value();
+    // A text the loader hands out again and again (a computer's number, a rate's name) is one
+    // shared string: found by where its characters lie, it is not hashed again. The characters
+    // cannot change or go while a copy is kept here.
+    const SharedText where{Text.constData(), Text.size()};
+    const auto shared = m_sharedTexts.constFind(where);
+    if (shared != m_sharedTexts.constEnd()) {
+        return shared->second;
     }
-    const auto index = quint32(m_texts.size());
-    m_texts << Text;
-    m_textIndex.insert(Text, index);
+    const auto found = m_textIndex.constFind(Text);
+    quint32 index = 0;
+    if (found != m_textIndex.constEnd()) {
+        index = found.value();
+    } else {
+        index = quint32(m_texts.size());
+        m_texts << Text;
+        m_textIndex.insert(Text, index);
+    }
+    if (!Text.isDetached() && !Text.isEmpty()) {
+        m_sharedTexts.insert(where, {Text, index});
+    }
     return index;
 }
 

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 class QThread;
@@ -110,6 +111,9 @@ private:
     std::vector<quint32> m_order;
     QStringList m_texts;
     QHash<QString, quint32> m_textIndex;
+    // The texts interned from strings shared with their maker, by where their characters lie.
+    using SharedText = std::pair<const QChar *, qsizetype>;
+    QHash<SharedText, std::pair<QString, quint32>> m_sharedTexts;
     int m_sortColumn = -1;
     bool m_descending = false;
     quint64 m_generation = 0;
