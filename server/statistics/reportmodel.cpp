@@ -468,7 +468,13 @@ ReportModel::Cell ReportModel::Intern(const QString &Text)
         m_texts << Text;
         m_textIndex.insert(Text, index);
     }
+    // Bounded: a loader may also share a string per record (a reserve's nickname); those start the
+    // cache afresh rather than grow it with the rows.
+    constexpr qsizetype MaxSharedTexts = 1024;
     if (!Text.isDetached() && !Text.isEmpty()) {
+        if (m_sharedTexts.size() >= MaxSharedTexts) {
+            m_sharedTexts.clear();
+        }
         m_sharedTexts.insert(where, {Text, index});
     }
     return index;
