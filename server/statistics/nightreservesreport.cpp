@@ -123,7 +123,7 @@ void NightReservesReport::TakePayment(const PaymentsReading::Payment &Payment)
     }
     // "О" for a reserve paid in full, "Р" for a prepaid one (Cyrillic letters).
     paid.Row = AddRow(MakeItemKey(Payment.Link),
-                      {DateTimeCell(Payment.PayDate),
+                      {DateTimeCell(Payment.PayDate()),
                        DateTimeCell(paid.NightDate),
                        paid.Computer,
                        paid.Nickname,

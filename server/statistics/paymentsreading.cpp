@@ -33,7 +33,7 @@ bool PaymentsReading::ReadNext(const std::function<void(const Payment &)> &Take,
 {
     return m_rows.ReadNext(
         [this, &Take](const Rollstrake::RecordReader &Row, QString &) {
-            Take({IntAt(Row, m_link), DateAt(Row, m_payDate), IntAt(Row, m_sum)});
+            Take({IntAt(Row, m_link), IntAt(Row, m_sum), &Row, m_payDate});
             return true;
         },
         ErrString);

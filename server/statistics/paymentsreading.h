@@ -14,12 +14,19 @@
 class PaymentsReading final
 {
 public:
-    // One payment: what it pays for, when and how much.
+    // One payment: what it pays for and how much; when, read from its row only if asked (most
+    // payments only add to a sum).
     struct Payment
     {
         qint32 Link = 0;
-        QDateTime PayDate;
         qint32 Sum = 0;
+        const Rollstrake::RecordReader *Row = nullptr;
+        qint32 DatePosition = 0;
+
+        QDateTime PayDate() const
+        {
+            return DateAt(*Row, DatePosition);
+        }
     };
 
     PaymentsReading(const ReportFilter &Filter, const QString &LinkField);
