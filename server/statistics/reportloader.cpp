@@ -43,9 +43,9 @@ void ReportLoader::Finish()
     m_done = true;
 }
 
-qsizetype ReportLoader::AddRow(const QString &Key, const QStringList &Cells)
+qsizetype ReportLoader::AddRow(QString Key, QStringList Cells)
 {
-    m_batch.Rows.push_back({Key, Cells});
+    m_batch.Rows.push_back({std::move(Key), std::move(Cells)});
     return m_rowCount++;
 }
 

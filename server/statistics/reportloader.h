@@ -69,7 +69,7 @@ protected:
     virtual bool ReadNext(QString &ErrString) = 0;
     void Finish();
     // Adds a row and answers its index among all rows of the load.
-    qsizetype AddRow(const QString &Key, const QStringList &Cells);
+    qsizetype AddRow(QString Key, QStringList Cells);
     void UpdateCell(qsizetype Row, int Column, const QString &Text);
     const ReportFilter &Filter() const;
     ReportTotals &RunningTotals();

@@ -155,8 +155,9 @@ Currency ToKopecks(Currency Amount)
 
 QString ReferenceTexts::Text(const Rollstrake::RecordReader &Row, qint32 Position, QString &ErrString)
 {
-    const auto field = Row.Table()->Fields()->Item(Position);
-    const QPair<const Rollstrake::Field *, qint32> key(field.get(), IntAt(Row, Position));
+    // The table and the field's position name the field without reaching it: this runs per cell.
+    const auto code = quint32(IntAt(Row, Position));
+    const QPair<const Rollstrake::Table *, quint64> key(Row.Table().get(), (quint64(quint32(Position)) << 32) | code);
     auto found = m_texts.constFind(key);
     if (found == m_texts.constEnd()) {
         Known known;

@@ -87,7 +87,8 @@ private:
         QString Error;
     };
 
-    QHash<QPair<const Rollstrake::Field *, qint32>, Known> m_texts;
+    // By table, then the field's position and the key's value (high and low half).
+    QHash<QPair<const Rollstrake::Table *, quint64>, Known> m_texts;
 };
 
 // The record code of computer Num, searched in the database: 0 with ErrString empty when no
