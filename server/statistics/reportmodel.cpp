@@ -78,17 +78,6 @@ QString UnpackDate(Cell Packed)
     return text;
 }
 
-// Room for Needed items, grown by an eighth: doubling would leave a year's rows with up to as
-// much memory unused as used.
-template <typename Item>
-void ReserveFor(std::vector<Item> &Items, size_t Needed)
-{
-    constexpr size_t GrowthDivisor = 8;
-    if (Needed > Items.capacity()) {
-        Items.reserve(std::max(Needed, Items.capacity() + Items.capacity() / GrowthDivisor));
-    }
-}
-
 bool IsDate(Cell Value)
 {
     return (Value & DateFlag) != 0;
@@ -295,8 +284,8 @@ void ReportModel::Clear()
     ++m_generation;
     beginResetModel();
     // Swapped out, not cleared: a year's rows give their memory back.
-    std::vector<Cell>().swap(m_cells);
-    std::vector<qint32>().swap(m_codes);
+    m_cells.Release();
+    m_codes.Release();
     std::vector<quint32>().swap(m_order);
     m_shown = 0;
     m_texts.clear();
@@ -312,8 +301,8 @@ void ReportModel::Clear()
 
 void ReportModel::AddRows(const std::vector<ReportRow> &Rows)
 {
-    ReserveFor(m_cells, m_cells.size() + Rows.size() * size_t(m_width));
-    ReserveFor(m_codes, m_codes.size() + Rows.size());
+    m_cells.ReserveFor(m_cells.size() + Rows.size() * size_t(m_width));
+    m_codes.ReserveFor(m_codes.size() + Rows.size());
     const QString none;
     for (const ReportRow &row : Rows) {
         const auto given = int(row.Cells.size());
@@ -492,7 +481,7 @@ ReportModel::RowsCopy ReportModel::CopyRows() const
     copy.m_texts = m_texts;
     copy.m_cells.reserve(size_t(rowCount()) * size_t(m_width));
     for (int row = 0; row < rowCount(); ++row) {
-        const auto first = m_cells.begin() + ptrdiff_t(size_t(StorageRow(row)) * size_t(m_width));
+        const Cell *first = m_cells.begin() + size_t(StorageRow(row)) * size_t(m_width);
         copy.m_cells.insert(copy.m_cells.end(), first, first + m_width);
     }
     return copy;

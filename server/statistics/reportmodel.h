@@ -1,5 +1,6 @@
 #pragma once
 
+#include "statistics/growingarray.h"
 #include "statistics/reportloader.h"
 
 #include <QAbstractTableModel>
@@ -103,8 +104,8 @@ private:
     Marks m_marks;
     int m_width;
     // Row-major, in the order rows were added.
-    std::vector<Cell> m_cells;
-    std::vector<qint32> m_codes;
+    GrowingArray<Cell> m_cells;
+    GrowingArray<qint32> m_codes;
     // The rows shown: the first ones added.
     int m_shown = 0;
     // The shown order (shown row to added row); empty while it is the added order.
