@@ -32,14 +32,16 @@ bool RecordReader::Open(QString &ErrString)
     QVariantList values;
     const QString sql = m_table->ReadStatement(m_filter, values);
     // A statement of its own, not a kept one: the reads of referenced records that run while the
-    // rows are taken would otherwise reuse or drop it.
-    m_query = std::make_unique<QSqlQuery>(connection->NewQuery());
-    if (!m_query->prepare(sql)) {
-        ErrString = FailureText() + Connection::ErrorText(m_query->lastError());
-        return false;
+    // rows are taken would otherwise reuse or drop it. The next step of a keyset read runs it again.
+    if (!m_query || m_query->lastQuery() != sql) {
+        m_query = std::make_unique<QSqlQuery>(connection->NewQuery());
+        if (!m_query->prepare(sql)) {
+            ErrString = FailureText() + Connection::ErrorText(m_query->lastError());
+            return false;
+        }
     }
-    for (const QVariant &value : std::as_const(values)) {
-        m_query->addBindValue(value);
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        m_query->bindValue(static_cast<int>(i), values.at(i));
     }
     if (!m_query->exec()) {
         ErrString = FailureText() + Connection::ErrorText(m_query->lastError());
