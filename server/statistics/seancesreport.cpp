@@ -103,42 +103,46 @@ void SeancesReport::TakeSeance(const Rollstrake::RecordReader &Row)
     seance.Desktop = m_references.Text(Row, m_desktop, unreadable);
     seance.Rate = m_references.Text(Row, m_rate, unreadable);
     const qint32 code = Row.Code();
-    Seance &kept = m_read.insert(code, seance).value();
+    m_unlisted.insert(code, std::move(seance));
     const QList<qint32> waiting = m_waiting.take(code);
     for (const qint32 sum : waiting) {
-        Pay(code, kept, sum);
+        TakePayment(code, sum);
     }
 }
 
 void SeancesReport::TakePayment(qint32 SeanceCode, qint32 Sum)
 {
-    const auto found = m_read.find(SeanceCode);
-    if (found == m_read.end()) {
+    const auto unlisted = m_unlisted.find(SeanceCode);
+    if (unlisted != m_unlisted.end()) {
+        List(SeanceCode, unlisted.value(), Sum);
+        m_unlisted.erase(unlisted);
+        return;
+    }
+    const auto listed = m_listed.find(SeanceCode);
+    if (listed == m_listed.end()) {
         m_waiting[SeanceCode].append(Sum);
         return;
     }
-    Pay(SeanceCode, found.value(), Sum);
+    listed->Sum += Sum;
+    RunningTotals().Sum += Currency(Sum);
+    UpdateCell(listed->Row, SumColumn, RoublesText(listed->Sum));
 }
 
-void SeancesReport::Pay(qint32 SeanceCode, Seance &Paid, qint32 Sum)
+void SeancesReport::List(qint32 SeanceCode, const Seance &Paid, qint32 Sum)
 {
     ReportTotals &totals = RunningTotals();
-    Paid.Sum += Sum;
     totals.Sum += Currency(Sum);
-    if (Paid.Row >= 0) {
-        UpdateCell(Paid.Row, SumColumn, RoublesText(Paid.Sum));
-        return;
-    }
-    Paid.Row = AddRow(MakeItemKey(SeanceCode),
-                      {DateTimeCell(Paid.Begin),
-                       DateTimeCell(Paid.End),
-                       FormatDuration(Paid.Duration, false),
-                       Paid.Computer,
-                       Paid.Desktop,
-                       Paid.Rate,
-                       RoublesText(Paid.Sum),
-                       FormatSum(Paid.Download),
-                       FormatSum(Paid.Upload)});
+    const qsizetype row = AddRow(MakeItemKey(SeanceCode),
+                                 {DateTimeCell(Paid.Begin),
+                                  DateTimeCell(Paid.End),
+                                  FormatDuration(Paid.Duration, false),
+                                  Paid.Computer,
+                                  Paid.Desktop,
+                                  Paid.Rate,
+                                  RoublesText(Sum),
+                                  FormatSum(Paid.Download),
+                                  FormatSum(Paid.Upload)});
+    m_listed.insert(SeanceCode, {row, Sum});
     ++totals.Count;
     totals.Duration += Paid.Duration;
     totals.Download += Paid.Download;

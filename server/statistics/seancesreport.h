@@ -27,7 +27,7 @@ protected:
     bool ReadNext(QString &ErrString) override;
 
 private:
-    // What a row shows of a seance read, and its row once listed.
+    // What a row shows of a seance read and not listed yet.
     struct Seance
     {
         QDateTime Begin;
@@ -38,7 +38,12 @@ private:
         qint32 Duration = 0;
         Currency Download;
         Currency Upload;
-        qsizetype Row = -1;
+    };
+
+    // A listed seance: its row and the sum its cell shows.
+    struct Listed
+    {
+        qsizetype Row = 0;
         qint64 Sum = 0;
     };
 
@@ -47,13 +52,17 @@ private:
     bool SeancesDue() const;
     void TakeSeance(const Rollstrake::RecordReader &Row);
     void TakePayment(qint32 SeanceCode, qint32 Sum);
-    void Pay(qint32 SeanceCode, Seance &Paid, qint32 Sum);
+    // Lists the seance with its first payment.
+    void List(qint32 SeanceCode, const Seance &Paid, qint32 Sum);
 
     ReportTable m_seances;
     PaymentsReading m_payments;
     PeriodRows m_seanceRows;
     ReferenceTexts m_references;
-    QHash<qint32, Seance> m_read;
+    // The seances read and not paid yet, and those listed: a year's listed seances keep only what
+    // their sum's updates need.
+    QHash<qint32, Seance> m_unlisted;
+    QHash<qint32, Listed> m_listed;
     // Payments whose seance has not been read (yet), in their order.
     QHash<qint32, QList<qint32>> m_waiting;
     qint32 m_computerCode = 0;
