@@ -30,7 +30,14 @@ bool ReportLoader::Done() const
 
 ReportBatch ReportLoader::TakeBatch()
 {
-    return std::exchange(m_batch, ReportBatch());
+    return std::exchange(m_batch, std::exchange(m_spare, ReportBatch()));
+}
+
+void ReportLoader::GiveBack(ReportBatch Used)
+{
+    Used.Rows.clear();
+    Used.Updates.clear();
+    m_spare = std::move(Used);
 }
 
 const ReportTotals &ReportLoader::Totals() const
