@@ -221,6 +221,10 @@ QVariant FieldType::ConvertValue(const QVariant &Value, bool &Unreadable) const
         Unreadable = !CountsAsNumeric(Value);
         return Unreadable ? 0.0 : NumberOf(Value);
     case ftVARCHAR:
+        // A text read is handed on as it is rather than converted into a new value.
+        if (Value.typeId() == QMetaType::QString && !Value.isNull()) {
+            return Value;
+        }
         return Value.isNull() ? QString() : Value.toString();
     case ftDOUBLE:
         Unreadable = !CountsAsNumeric(Value);
