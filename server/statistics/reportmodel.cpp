@@ -459,7 +459,7 @@ ReportModel::Cell ReportModel::Intern(const QString &Text)
     }
     // Bounded: a loader may also share a string per record (a reserve's nickname); those start the
     // cache afresh rather than grow it with the rows.
-    constexpr qsizetype MaxSharedTexts = 1024;
+    constexpr qsizetype MaxSharedTexts = 256;
     if (!Text.isDetached() && !Text.isEmpty()) {
         if (m_sharedTexts.size() >= MaxSharedTexts) {
             m_sharedTexts.clear();
