@@ -218,6 +218,10 @@ QVariant FieldType::ConvertValue(const QVariant &Value, bool &Unreadable) const
     Unreadable = false;
     switch (Code()) {
     case ftINT:
+        // The whole number a driver hands over for an integer column, taken without the general rules.
+        if (Value.typeId() == QMetaType::LongLong && !Value.isNull()) {
+            return static_cast<double>(Value.value<qlonglong>());
+        }
         Unreadable = !CountsAsNumeric(Value);
         return Unreadable ? 0.0 : NumberOf(Value);
     case ftVARCHAR:
