@@ -8,6 +8,8 @@
 // 10,000, 100,000 and 500,000 rows (at scale 1) while a club computer reports every 20 ms (the
 // rate of 50 computers reporting each second): the export's time against the list's load, the
 // peak resident set during it, and the longest answer the computer waited for.
+// Then a day after the year with 432,000 internet accesses (50 computers each fetching an address
+// every 10 s): the longest step of its load against the target, and the view's longest pause.
 // Usage: bench_statistics [scale] [export]   (scale 1 = the year above; "export": the exports only)
 #include "benchdatabase.h"
 #include "benchhelpers.h"
@@ -19,6 +21,7 @@
 #include "generalhelpers.h"
 #include "statistics/reportcontainer.h"
 #include "statistics/reportlistview.h"
+#include "statistics/reportloaders.h"
 #include "statistics/reportmodel.h"
 #include "statistics/statisticfilter.h"
 #include "statistics/statisticframe.h"
@@ -139,6 +142,57 @@ void Populate(double Scale)
         Exec(query);
     }
     database.commit();
+}
+
+// The dense day's accesses, five a second from its midnight.
+constexpr qint64 DenseDayRows = 432000;
+constexpr qint64 DenseDayPerSecond = 5;
+
+void PopulateDenseDay(const QDateTime &Day)
+{
+    QSqlDatabase database = Rollstrake::Connection::Current()->Database();
+    database.transaction();
+    QSqlQuery query(database);
+    query.prepare(QStringLiteral("INSERT INTO Traffic (Computer, AccessTime, URL) VALUES (?,?,?)"));
+    for (qint64 row = 0; row < DenseDayRows; ++row) {
+        query.addBindValue(1 + row % Computers);
+        query.addBindValue(SqlDate(Day.addSecs(row / DenseDayPerSecond)));
+        query.addBindValue(QStringLiteral("http://example.org/news/%1").arg(row % 1000));
+        Exec(query);
+    }
+    database.commit();
+}
+
+// The internet list of the dense day loaded step by step as the view does it: the longest step.
+void MeasureDenseDay(const QDateTime &Day)
+{
+    ReportFilter filter;
+    filter.DateFrom = Day;
+    filter.DateTo = Day.addSecs(24 * 3600 - 1);
+    const auto loader = MakeReportLoader(ReportKind::Internet, filter);
+    QElapsedTimer whole;
+    whole.start();
+    double longestMs = 0;
+    qint64 steps = 0;
+    qint64 rows = 0;
+    while (!loader->Done()) {
+        QElapsedTimer step;
+        step.start();
+        QString err;
+        if (!loader->Step(err)) {
+            qFatal("%s", qPrintable(err));
+        }
+        rows += qint64(loader->TakeBatch().Rows.size());
+        longestMs = qMax(longestMs, step.nsecsElapsed() / 1e6);
+        ++steps;
+    }
+    Out() << QStringLiteral("a day of %1 internet accesses: %2 rows in %3 steps, %4 ms; longest step %5 ms (target 50)")
+                 .arg(DenseDayRows)
+                 .arg(rows)
+                 .arg(steps)
+                 .arg(whole.nsecsElapsed() / 1e6, 0, 'f', 0)
+                 .arg(longestMs, 0, 'f', 1)
+          << Qt::endl;
 }
 
 // The bytes the process holds on its heap (in use, not merely kept by the allocator).
@@ -416,6 +470,8 @@ int main(int argc, char *argv[])
     QElapsedTimer populating;
     populating.start();
     Populate(scale);
+    const QDateTime denseDay = DateValue::Make(2027, 1, 5);
+    PopulateDenseDay(denseDay);
     GetComputerCode(0, true);
     Clock::SetNow(DateValue::Make(2027, 1, 10, 12, 0, 0));
     Out() << QStringLiteral("A year at scale %1, written in %2 s")
@@ -514,6 +570,16 @@ int main(int argc, char *argv[])
                      .arg(load.TotalMs / plainMs, 0, 'f', 2)
               << Qt::endl;
     }
+    MeasureDenseDay(denseDay);
+    ReportFilter dense;
+    dense.DateFrom = denseDay;
+    dense.DateTo = denseDay.addSecs(24 * 3600 - 1);
+    const Measured denseLoad = Load(view, ReportKind::Internet, dense);
+    Out() << QStringLiteral("the dense day in the view: %1 rows in %2 ms, longest pause %3 ms (target 100)")
+                 .arg(denseLoad.Rows)
+                 .arg(denseLoad.TotalMs, 0, 'f', 0)
+                 .arg(denseLoad.LongestPauseMs, 0, 'f', 0)
+          << Qt::endl;
     // The largest list, history, sorted by its text column as a header click does.
     constexpr int InformationColumn = 2;
     ReportContainer *history = view.Container(ReportKind::History);

@@ -135,5 +135,19 @@ QString MakeItemKey(qint32 Number)
 
 qint32 GetKeyNum(const QString &Key)
 {
+    // A key as MakeItemKey writes it, read without the general rule: a list takes one per row.
+    constexpr qsizetype MostDigits = 9;
+    const qsizetype digits = Key.size() - 1;
+    if (digits > 0 && digits <= MostDigits) {
+        qint32 number = 0;
+        for (qsizetype i = 1; i <= digits; ++i) {
+            const char16_t character = Key.at(i).unicode();
+            if (character < u'0' || character > u'9') {
+                return LeadingInteger(Key.mid(1));
+            }
+            number = number * 10 + qint32(character - u'0');
+        }
+        return number;
+    }
     return LeadingInteger(Key.mid(1));
 }

@@ -2,6 +2,8 @@
 
 #include "leadingnumber.h"
 
+#include <array>
+
 bool GetNextToken(const QString &Text, qint32 &Position, QString &Token, const QString &Separator)
 {
     Token.clear();
@@ -130,16 +132,35 @@ QString FormatSum(Currency Sum)
     const Int128 units = Sum.Units();
     const Int128 absolute = units < 0 ? -units : units;
     const auto cents = static_cast<unsigned long long>((absolute + UnitsPerHundredth / 2) / UnitsPerHundredth);
-    const QString whole = QString::number(cents / HundredthsPerWhole);
-    QString text;
-    for (qsizetype i = 0; i < whole.size(); ++i) {
-        if (i > 0 && (whole.size() - i) % DigitsPerGroup == 0) {
-            text += QChar(0x00A0);
+    // Written from its end into one buffer, made into a text once: a year's lists format millions.
+    constexpr qsizetype Room = 40;
+    constexpr unsigned long long Decimal = 10;
+    std::array<QChar, Room> buffer;
+    qsizetype at = Room;
+    const auto put = [&buffer, &at](QChar Character) {
+        buffer[static_cast<size_t>(--at)] = Character;
+    };
+    const auto digit = [](unsigned long long Value) {
+        return QLatin1Char(static_cast<char>('0' + Value % Decimal));
+    };
+    const unsigned long long hundredths = cents % HundredthsPerWhole;
+    put(digit(hundredths));
+    put(digit(hundredths / Decimal));
+    put(QLatin1Char(','));
+    unsigned long long whole = cents / HundredthsPerWhole;
+    qsizetype digits = 0;
+    do {
+        if (digits > 0 && digits % DigitsPerGroup == 0) {
+            put(QChar(0x00A0));
         }
-        text += whole.at(i);
+        put(digit(whole));
+        whole /= Decimal;
+        ++digits;
+    } while (whole != 0);
+    if (units < 0 && cents != 0) {
+        put(QLatin1Char('-'));
     }
-    text += QLatin1Char(',') + TwoDigits(static_cast<qint64>(cents % HundredthsPerWhole));
-    return units < 0 && cents != 0 ? QLatin1Char('-') + text : text;
+    return QString(buffer.data() + at, Room - at);
 }
 
 QString FormatDuration(qint32 Amount, bool ShowHours)

@@ -314,6 +314,7 @@ public:
 private:
     // Library use: the library's own classes reach these as friends.
     friend class DBField;
+    friend class DBFilterFields;
     friend class DBRecord;
     friend class Fields;
     friend class RecordReader;
@@ -555,9 +556,15 @@ public:
     Iterator end() const;
     // Some slot takes part (never with a key filter).
     bool IsFilterSet() const;
+    // A keyset read: the rows in the order of the named field, then Code, at most Limit of them (0:
+    // all), and each RecordReader::Open after a full step reads on after the last row it gave. A
+    // step ends on a row as stored, so rows sharing a value, a fraction of a second or a repeated
+    // local hour are each read once.
+    void SetKeyset(const QString &name, qint32 limit);
 
 private:
     // Library use: the library's own classes reach these as friends.
+    friend class RecordReader;
     friend class Table;
     friend class TestProbe;
 
@@ -573,6 +580,17 @@ private:
     QByteArray ClauseShape(SqlDialect dialect) const;
     // The values GetWhereClause binds, in its order, without its text.
     void AppendValues(SqlDialect dialect, QVariantList &Values) const;
+    // The keyset's order field (null without one) and its condition, ORDER BY and LIMIT, with the
+    // values of its condition appended to Values; the classic kinds read without steps.
+    std::shared_ptr<Rollstrake::Field> KeyField(SqlDialect dialect) const;
+    QString KeysetCondition(SqlDialect dialect, QVariantList &Values) const;
+    QString KeysetTail(SqlDialect dialect) const;
+    QByteArray KeysetShape(SqlDialect dialect) const;
+    // The last row of a full step, as stored: the next step reads after it.
+    void SetAfter(const QVariant &stored, qint32 code);
+    // The slot at index as the clause takes it (null: none): after a step the keyset's bound
+    // replaces the key field's lower one.
+    std::shared_ptr<DBFilterField> ClauseSlot(size_t index, SqlDialect dialect) const;
 
     // Slots are made when first asked for: a key filter needs none, a lookup by one field one.
     std::shared_ptr<DBFilterField> MakeSlot(qint32 index) const;
@@ -584,6 +602,12 @@ private:
     // One entry per field of the table in its order (null until made), then any added ones.
     mutable std::vector<std::shared_ptr<DBFilterField>> m_slots;
     mutable bool m_slotsMade = false;
+    // The keyset's field (by its index in the table, -1 for none), step size and last row read.
+    qint32 m_keyIndex = -1;
+    qint32 m_keyLimit = 0;
+    QVariant m_afterValue;
+    qint32 m_afterCode = 0;
+    bool m_after = false;
 };
 
 // One row of a table: its key Code (0 until saved) and its field values.
@@ -705,6 +729,8 @@ public:
     bool Open(QString &ErrString);
     // Moves to the next row; false after the last one, or with the message on a failure.
     bool Next(QString &ErrString);
+    // Every row was read: a keyset step came back short, or the read had no steps.
+    bool AtEnd() const;
     qint32 Code() const;
     // The value of the current row's field at a 1-based position, in the field's type as
     // DBField::StoredValue gives it; empty for a position out of range or a field not stored.
@@ -723,6 +749,11 @@ private:
     std::vector<std::shared_ptr<Field>> m_fields;
     std::vector<int> m_columns;
     int m_codeColumn = -1;
+    // The keyset's column and limit for this step, and the rows it gave so far.
+    int m_keyColumn = -1;
+    qint32 m_stepLimit = 0;
+    qint32 m_stepRows = 0;
+    bool m_atEnd = false;
 };
 
 // One table of the schema: its fields and flags, and the door to its records.

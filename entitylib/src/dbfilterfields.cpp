@@ -146,7 +146,8 @@ QString DBFilterFields::GetWhereClause(SqlDialect dialect, QVariantList &Values)
         return QStringLiteral(" WHERE Code=?");
     }
     QString clause;
-    for (const auto &slot : m_slots) {
+    for (size_t i = 0; i < m_slots.size(); ++i) {
+        const auto slot = ClauseSlot(i, dialect);
         if (!slot) {
             continue;
         }
@@ -183,10 +184,113 @@ QByteArray DBFilterFields::ClauseShape(SqlDialect dialect) const
 
 void DBFilterFields::AppendValues(SqlDialect dialect, QVariantList &Values) const
 {
-    for (const auto &slot : m_slots) {
+    for (size_t i = 0; i < m_slots.size(); ++i) {
+        const auto slot = ClauseSlot(i, dialect);
         if (slot && slot->IsFilterSet()) {
             slot->AppendValues(dialect, Values);
         }
+    }
+}
+
+void DBFilterFields::SetKeyset(const QString &name, qint32 limit)
+{
+    m_keyIndex = m_fields ? m_fields->IndexOf(name) : -1;
+    m_keyLimit = qMax(limit, 0);
+    m_after = false;
+    m_afterValue.clear();
+    m_afterCode = 0;
+}
+
+std::shared_ptr<Field> DBFilterFields::KeyField(SqlDialect dialect) const
+{
+    if (m_keyIndex < 0 || m_code != NoKeyFilter || !Dialect::BindsValues(dialect)) {
+        return nullptr;
+    }
+    const auto field = m_fields->Item(m_keyIndex + 1);
+    return field && field->IsStored() ? field : nullptr;
+}
+
+QString DBFilterFields::KeysetCondition(SqlDialect dialect, QVariantList &Values) const
+{
+    const auto field = KeyField(dialect);
+    if (!field || !m_after) {
+        return {};
+    }
+    const int type = field->mType()->Code();
+    QString name = Dialect::Name(dialect, field->mName());
+    QString placeholder = Dialect::Placeholder(dialect, type);
+    if (type == ftVARCHAR) {
+        name = Dialect::TextColumn(dialect, name);
+        placeholder = Dialect::TextValue(dialect, placeholder);
+    }
+    // The value as the engine gave it when it is text (SQLite keeps dates so, perhaps with a
+    // fraction of a second): compared as stored, never rounded through a date.
+    const QVariant bound = m_afterValue.typeId() == QMetaType::QString
+                               ? m_afterValue
+                               : Dialect::BindValue(dialect, type, field->mType()->ConvertValue(m_afterValue));
+    Values << bound << bound << m_afterCode;
+    // SQLite tries a numeric conversion of both sides of a comparison with a DATETIME column at every
+    // row; the "+" leaves the column's value as stored (its collation kept) for the test that runs
+    // per row. The index's bound keeps the plain column.
+    const QString perRow = dialect == SqlDialect::SQLite && type != ftVARCHAR ? QLatin1Char('+') + name : name;
+    // The first comparison alone bounds an index's range; the rest picks the rows after the last.
+    return name + QLatin1StringView(">=") + placeholder + QLatin1StringView(" AND (") + perRow + QLatin1StringView(">")
+           + placeholder + QLatin1StringView(" OR Code>?)");
+}
+
+QString DBFilterFields::KeysetTail(SqlDialect dialect) const
+{
+    const auto field = KeyField(dialect);
+    if (!field) {
+        return {};
+    }
+    QString name = Dialect::Name(dialect, field->mName());
+    if (field->mType()->Code() == ftVARCHAR) {
+        name = Dialect::TextColumn(dialect, name);
+    }
+    QString tail = QStringLiteral(" ORDER BY ") + name + QStringLiteral(", Code");
+    if (m_keyLimit > 0) {
+        tail += QStringLiteral(" LIMIT ") + QString::number(m_keyLimit);
+    }
+    return tail;
+}
+
+QByteArray DBFilterFields::KeysetShape(SqlDialect dialect) const
+{
+    if (!KeyField(dialect)) {
+        return {};
+    }
+    return QByteArrayLiteral("K") + QByteArray::number(m_keyIndex) + (m_after ? "A" : "F")
+           + QByteArray::number(m_keyLimit);
+}
+
+void DBFilterFields::SetAfter(const QVariant &stored, qint32 code)
+{
+    m_after = true;
+    m_afterValue = stored;
+    m_afterCode = code;
+}
+
+std::shared_ptr<DBFilterField> DBFilterFields::ClauseSlot(size_t index, SqlDialect dialect) const
+{
+    const auto &slot = m_slots[index];
+    if (!slot || !m_after || static_cast<qint32>(index) != m_keyIndex || !KeyField(dialect)) {
+        return slot;
+    }
+    // The rows after the last one read lie above the lower bound already; left beside the keyset's
+    // bound, an engine may take it for the index's range and scan from the period's start at every step.
+    switch (slot->Condition()) {
+    case cMore:
+    case cMoreOrEqual:
+        return nullptr;
+    case cFromUntil: {
+        auto upper = std::make_shared<DBFilterField>(*slot);
+        upper->SetCondition(cLess);
+        upper->SetValue(slot->Value2());
+        return upper;
+    }
+    default:
+        return slot;
     }
 }
 } // namespace Rollstrake

@@ -177,7 +177,10 @@ QVariant Field::ReadValue(const QVariant &value) const
 QVariant Field::CutToLength(QVariant converted) const
 {
     // A length of 0 or less sets no limit: cutting to it would lose the whole text.
-    if (m_type->Code() == ftVARCHAR && m_length > 0) {
+    // A text within the limit, as nearly every text read is, is handed on as it is.
+    if (m_type->Code() == ftVARCHAR && m_length > 0
+        && (converted.typeId() != QMetaType::QString
+            || static_cast<const QString *>(converted.constData())->size() > m_length)) {
         converted = converted.toString().left(m_length);
     }
     return converted;

@@ -189,8 +189,11 @@ QDateTime DateOf(const QVariant &value)
     if (!result.isValid()) {
         return DateValue::Zero();
     }
-    // Values are kept to the second.
-    result.setTime(QTime(result.time().hour(), result.time().minute(), result.time().second()));
+    // Values are kept to the second (set only where needed: each setting works out the zone again).
+    const QTime time = result.time();
+    if (time.msec() != 0) {
+        result.setTime(QTime(time.hour(), time.minute(), time.second()));
+    }
     return result;
 }
 
@@ -215,9 +218,17 @@ QVariant FieldType::ConvertValue(const QVariant &Value, bool &Unreadable) const
     Unreadable = false;
     switch (Code()) {
     case ftINT:
+        // The whole number a driver hands over for an integer column, taken without the general rules.
+        if (Value.typeId() == QMetaType::LongLong && !Value.isNull()) {
+            return static_cast<double>(Value.value<qlonglong>());
+        }
         Unreadable = !CountsAsNumeric(Value);
         return Unreadable ? 0.0 : NumberOf(Value);
     case ftVARCHAR:
+        // A text read is handed on as it is rather than converted into a new value.
+        if (Value.typeId() == QMetaType::QString && !Value.isNull()) {
+            return Value;
+        }
         return Value.isNull() ? QString() : Value.toString();
     case ftDOUBLE:
         Unreadable = !CountsAsNumeric(Value);

@@ -24,17 +24,24 @@ bool RecordReader::Open(QString &ErrString)
         ErrString = FailureText() + lost;
         return false;
     }
+    if (m_atEnd) {
+        // Every step was read: nothing more to run.
+        m_query.reset();
+        return true;
+    }
     QVariantList values;
     const QString sql = m_table->ReadStatement(m_filter, values);
     // A statement of its own, not a kept one: the reads of referenced records that run while the
-    // rows are taken would otherwise reuse or drop it.
-    m_query = std::make_unique<QSqlQuery>(connection->NewQuery());
-    if (!m_query->prepare(sql)) {
-        ErrString = FailureText() + Connection::ErrorText(m_query->lastError());
-        return false;
+    // rows are taken would otherwise reuse or drop it. The next step of a keyset read runs it again.
+    if (!m_query || m_query->lastQuery() != sql) {
+        m_query = std::make_unique<QSqlQuery>(connection->NewQuery());
+        if (!m_query->prepare(sql)) {
+            ErrString = FailureText() + Connection::ErrorText(m_query->lastError());
+            return false;
+        }
     }
-    for (const QVariant &value : std::as_const(values)) {
-        m_query->addBindValue(value);
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        m_query->bindValue(static_cast<int>(i), values.at(i));
     }
     if (!m_query->exec()) {
         ErrString = FailureText() + Connection::ErrorText(m_query->lastError());
@@ -54,6 +61,10 @@ bool RecordReader::Open(QString &ErrString)
             return false;
         }
     }
+    const auto key = m_filter ? m_filter->KeyField(Connection::CurrentDialect()) : nullptr;
+    m_keyColumn = key ? m_columns[static_cast<size_t>(m_filter->m_keyIndex)] : -1;
+    m_stepLimit = key ? m_filter->m_keyLimit : 0;
+    m_stepRows = 0;
     return true;
 }
 
@@ -63,13 +74,24 @@ bool RecordReader::Next(QString &ErrString)
         return false;
     }
     if (m_query->next()) {
+        if (m_stepLimit > 0 && ++m_stepRows == m_stepLimit) {
+            // The step's last row: the next step reads on after it.
+            m_filter->SetAfter(m_query->value(m_keyColumn), Code());
+        }
         return true;
     }
     if (m_query->lastError().isValid()) {
         ErrString = FailureText() + Connection::ErrorText(m_query->lastError());
+    } else {
+        m_atEnd = m_stepLimit == 0 || m_stepRows < m_stepLimit;
     }
     m_query->finish();
     return false;
+}
+
+bool RecordReader::AtEnd() const
+{
+    return m_atEnd;
 }
 
 qint32 RecordReader::Code() const

@@ -456,23 +456,33 @@ QString Table::OpenRecordset(const std::shared_ptr<DBFilterFields> &filter, QVar
     const SqlDialect dialect = Connection::CurrentDialect();
     // A filter of a shape read before only gives its values.
     const QByteArray shape = filter ? filter->ClauseShape(dialect) : QByteArrayLiteral("*");
+    const QByteArray keyset = filter && !shape.isEmpty() ? filter->KeysetShape(dialect) : QByteArray();
     if (!shape.isEmpty()) {
-        const auto written = m_selects.constFind(shape + char(dialect));
+        const auto written = m_selects.constFind(shape + keyset + char(dialect));
         if (written != m_selects.cend()) {
             if (filter) {
                 filter->AppendValues(dialect, Values);
+                filter->KeysetCondition(dialect, Values);
             }
             return written.value();
         }
     }
-    QString order = m_fields->GetOrderBy(dialect);
-    if (dialect == SqlDialect::SQLite || dialect == SqlDialect::PostgreSQL) {
-        order = order.isEmpty() ? QStringLiteral(" ORDER BY Code") : order + QStringLiteral(", Code");
+    // A keyset read has an order of its own.
+    QString order = filter ? filter->KeysetTail(dialect) : QString();
+    if (order.isEmpty()) {
+        order = m_fields->GetOrderBy(dialect);
+        if (dialect == SqlDialect::SQLite || dialect == SqlDialect::PostgreSQL) {
+            order = order.isEmpty() ? QStringLiteral(" ORDER BY Code") : order + QStringLiteral(", Code");
+        }
     }
-    const QString select = QStringLiteral("SELECT * FROM ") + Dialect::Name(dialect, m_name)
-                           + (filter ? filter->GetWhereClause(dialect, Values) : QString()) + order;
+    QString clause = filter ? filter->GetWhereClause(dialect, Values) : QString();
+    const QString after = filter ? filter->KeysetCondition(dialect, Values) : QString();
+    if (!after.isEmpty()) {
+        clause += (clause.isEmpty() ? QLatin1StringView(" WHERE ") : QLatin1StringView(" AND ")) + after;
+    }
+    const QString select = QStringLiteral("SELECT * FROM ") + Dialect::Name(dialect, m_name) + clause + order;
     if (!shape.isEmpty()) {
-        m_selects.insert(shape + char(dialect), select);
+        m_selects.insert(shape + keyset + char(dialect), select);
     }
     return select;
 }

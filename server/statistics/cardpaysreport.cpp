@@ -4,6 +4,8 @@
 #include "generalhelpers.h"
 #include "textdates.h"
 
+#include <utility>
+
 CardPaysReport::CardPaysReport(const ReportFilter &Filter)
     : PeriodTableReport(Filter, QStringLiteral("CardPays"), QStringLiteral("PayDate"))
 {
@@ -33,8 +35,11 @@ bool CardPaysReport::AddRecord(const Rollstrake::RecordReader &Record, QString &
                                 TextValue(*card, QStringLiteral("OwnerLastName"))});
     }
     const qint32 sum = IntAt(Record, m_sum);
-    AddRow(MakeItemKey(Record.Code()),
-           QStringList{DateTimeCell(DateAt(Record, m_payDate))} << *found << FormatSum(sum));
+    // Made in its final size: appending the card's texts to a shorter list grew it twice a row.
+    QStringList cells;
+    cells.reserve(found->size() + 2);
+    cells << DateTimeCell(DateAt(Record, m_payDate)) << *found << FormatSum(sum);
+    AddRow(MakeItemKey(Record.Code()), std::move(cells));
     ++RunningTotals().Count;
     RunningTotals().Sum += Currency(sum);
     return true;

@@ -24,10 +24,12 @@ void HistoryReport::SetConditions(Rollstrake::DBFilterFields &Conditions)
 
 bool HistoryReport::AddRecord(const Rollstrake::RecordReader &Record, QString &)
 {
-    AddRow(MakeItemKey(Record.Code()),
-           {DateTimeCell(DateAt(Record, m_time)),
-            QString::number(IntAt(Record, m_computer)),
-            TextAt(Record, m_description)});
+    const qint32 computer = IntAt(Record, m_computer);
+    auto number = m_numbers.constFind(computer);
+    if (number == m_numbers.constEnd()) {
+        number = m_numbers.insert(computer, QString::number(computer));
+    }
+    AddRow(MakeItemKey(Record.Code()), {DateTimeCell(DateAt(Record, m_time)), *number, TextAt(Record, m_description)});
     ++RunningTotals().Count;
     return true;
 }

@@ -2,6 +2,9 @@
 
 #include "statistics/periodtablereport.h"
 
+#include <QHash>
+#include <QString>
+
 // The history lines of the period: time, the computer's number as the line keeps it (also of a
 // computer deleted since), the text.
 class HistoryReport final : public PeriodTableReport
@@ -18,4 +21,6 @@ private:
     qint32 m_time = 0;
     qint32 m_computer = 0;
     qint32 m_description = 0;
+    // The text of each computer number met: one shared string, not one made per line.
+    QHash<qint32, QString> m_numbers;
 };

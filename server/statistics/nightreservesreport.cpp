@@ -8,8 +8,7 @@ namespace
 // The reserves are few beside their payments.
 constexpr double ReservesShare = 0.2;
 
-// The first night after the period's last day: the windows of the period's nights end there and the
-// later nights begin there, whatever the time of day of the period's end.
+// The first night after the period's last day, whatever the time of day of the period's end.
 QDateTime NightsUntil(const ReportFilter &Filter)
 {
     return GetDayBound(Filter.DateTo, false).addDays(1);
@@ -20,8 +19,7 @@ QDateTime NightsUntil(const ReportFilter &Filter)
 NightReservesReport::NightReservesReport(const ReportFilter &Filter)
     : ReportLoader(Filter)
     , m_payments(Filter, QStringLiteral("NightReserve"))
-    , m_reserveWindows(GetDayBound(Filter.DateFrom, false), NightsUntil(Filter))
-    , m_paymentWindows(Filter.DateFrom, Filter.Until())
+    , m_reserveRows(GetDayBound(Filter.DateFrom, false), NightsUntil(Filter))
 {
 }
 
@@ -31,9 +29,9 @@ double NightReservesReport::Progress() const
         return 1.0;
     }
     if (m_phase == Phase::Payments) {
-        return ReservesShare + (1.0 - ReservesShare) * m_paymentWindows.Progress();
+        return ReservesShare + (1.0 - ReservesShare) * m_payments.Rows().Progress();
     }
-    return ReservesShare * m_reserveWindows.Progress();
+    return ReservesShare * m_reserveRows.Progress();
 }
 
 bool NightReservesReport::Prepare(QString &ErrString)
@@ -54,69 +52,59 @@ bool NightReservesReport::Prepare(QString &ErrString)
             Finish();
         }
     }
+    // There is no upper bound on the night: a night long after the period may be paid in it.
+    const auto filter = m_reserves.NewFilter();
+    SetRecordConditions(*filter, m_computerCode, Filter().Desktop, Filter().Rate);
+    ReportTable::SetSlot(*filter,
+                         QStringLiteral("NightDate"),
+                         Rollstrake::cMoreOrEqual,
+                         GetDayBound(Filter().DateFrom, false));
+    m_reserveRows.Open(m_reserves, QStringLiteral("NightDate"), filter);
     return ErrString.isEmpty();
 }
 
 bool NightReservesReport::ReadNext(QString &ErrString)
 {
-    const auto readReserves = [this](const QDateTime &From, const QDateTime &Until, QString &Error) {
-        return ReadReserves(From, Until, Error);
-    };
-    const auto take = [this](const PaymentsReading::Payment &Payment) {
-        TakePayment(Payment);
-    };
-    const auto readPayments = [this, &take](const QDateTime &From, const QDateTime &Until, QString &Error) {
-        return m_payments.Read(From, Until, take, Error);
-    };
     switch (m_phase) {
     case Phase::Start:
         m_phase = Phase::Reserves;
         return Prepare(ErrString);
     case Phase::Reserves:
-        if (m_reserveWindows.AtEnd()) {
-            m_phase = Phase::LaterReserves;
+        if (m_reserveRows.AtEnd()) {
+            m_phase = Phase::Payments;
             return true;
         }
-        return m_reserveWindows.ReadNext(readReserves, ErrString);
-    case Phase::LaterReserves:
-        m_phase = Phase::Payments;
-        // There is no upper bound on the night: a night long after the period may be paid in it.
-        return ReadReserves(NightsUntil(Filter()), QDateTime(), ErrString);
+        return m_reserveRows.ReadNext(
+            [this](const Rollstrake::RecordReader &Row, QString &) {
+                TakeReserve(Row);
+                return true;
+            },
+            ErrString);
     case Phase::Payments:
-        if (m_paymentWindows.AtEnd()) {
-            Finish();
-            return true;
+        if (!m_payments.ReadNext([this](const PaymentsReading::Payment &Payment) { TakePayment(Payment); },
+                                 ErrString)) {
+            return false;
         }
-        return m_paymentWindows.ReadNext(readPayments, ErrString);
+        if (m_payments.Rows().AtEnd()) {
+            Finish();
+        }
+        return true;
     }
     return true;
 }
 
-bool NightReservesReport::ReadReserves(const QDateTime &From, const QDateTime &Until, QString &ErrString)
+void NightReservesReport::TakeReserve(const Rollstrake::RecordReader &Row)
 {
-    const auto filter = m_reserves.NewFilter();
-    SetRecordConditions(*filter, m_computerCode, Filter().Desktop, Filter().Rate);
-    if (Until.isValid()) {
-        ReportTable::SetWindow(*filter, QStringLiteral("NightDate"), From, Until);
-    } else {
-        ReportTable::SetSlot(*filter, QStringLiteral("NightDate"), Rollstrake::cMoreOrEqual, From);
-    }
-    return m_reserves.ForEach(
-        filter,
-        [this](const Rollstrake::RecordReader &Row, QString &) {
-            // A reference that cannot be read leaves its cell empty.
-            QString unreadable;
-            Reserve reserve;
-            reserve.NightDate = DateAt(Row, m_nightDate);
-            reserve.Computer = m_references.Text(Row, m_computer, unreadable);
-            reserve.Nickname = TextAt(Row, m_nickname);
-            reserve.Desktop = m_references.Text(Row, m_desktop, unreadable);
-            reserve.Rate = m_references.Text(Row, m_rate, unreadable);
-            reserve.IsFullPay = IntAt(Row, m_isFullPay) > 0;
-            m_read.insert(Row.Code(), reserve);
-            return true;
-        },
-        ErrString);
+    // A reference that cannot be read leaves its cell empty.
+    QString unreadable;
+    Reserve reserve;
+    reserve.NightDate = DateAt(Row, m_nightDate);
+    reserve.Computer = m_references.Text(Row, m_computer, unreadable);
+    reserve.Nickname = TextAt(Row, m_nickname);
+    reserve.Desktop = m_references.Text(Row, m_desktop, unreadable);
+    reserve.Rate = m_references.Text(Row, m_rate, unreadable);
+    reserve.IsFullPay = IntAt(Row, m_isFullPay) > 0;
+    m_read.insert(Row.Code(), reserve);
 }
 
 void NightReservesReport::TakePayment(const PaymentsReading::Payment &Payment)
@@ -135,7 +123,7 @@ void NightReservesReport::TakePayment(const PaymentsReading::Payment &Payment)
     }
     // "О" for a reserve paid in full, "Р" for a prepaid one (Cyrillic letters).
     paid.Row = AddRow(MakeItemKey(Payment.Link),
-                      {DateTimeCell(Payment.PayDate),
+                      {DateTimeCell(Payment.PayDate()),
                        DateTimeCell(paid.NightDate),
                        paid.Computer,
                        paid.Nickname,

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "statistics/paymentsreading.h"
-#include "statistics/periodwindows.h"
+#include "statistics/periodrows.h"
 #include "statistics/reportloader.h"
 
 #include <QHash>
@@ -9,8 +9,8 @@
 // The night reserves paid in the period: a reserve for a night from the period's first day on (also
 // long after it), of the filtered computer, desktop and rate, listed at its first payment of the
 // filtered type in the period with the sum of those payments. The reserves are read first (a
-// reserve is paid before its night), then the payments window by window. A computer number that no
-// computer has lists nothing.
+// reserve is paid before its night), then the payments, each in steps of rows. A computer number
+// that no computer has lists nothing.
 class NightReservesReport final : public ReportLoader
 {
 public:
@@ -28,7 +28,6 @@ private:
     {
         Start,
         Reserves,
-        LaterReserves,
         Payments,
     };
 
@@ -45,15 +44,12 @@ private:
     };
 
     bool Prepare(QString &ErrString);
-    // The reserves whose night is from From included to Until left out (or, with a null Until, from
-    // From on).
-    bool ReadReserves(const QDateTime &From, const QDateTime &Until, QString &ErrString);
+    void TakeReserve(const Rollstrake::RecordReader &Row);
     void TakePayment(const PaymentsReading::Payment &Payment);
 
     ReportTable m_reserves;
     PaymentsReading m_payments;
-    PeriodWindows m_reserveWindows;
-    PeriodWindows m_paymentWindows;
+    PeriodRows m_reserveRows;
     ReferenceTexts m_references;
     QHash<qint32, Reserve> m_read;
     Phase m_phase = Phase::Start;

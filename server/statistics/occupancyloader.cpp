@@ -2,7 +2,7 @@
 
 OccupancyLoader::OccupancyLoader(const ReportFilter &Filter)
     : m_filter(Filter)
-    , m_windows(Filter.DateFrom, Filter.Until())
+    , m_rows(Filter.DateFrom, Filter.Until())
     , m_occupancy(Filter.DateFrom, Filter.DateTo)
 {
 }
@@ -14,7 +14,7 @@ bool OccupancyLoader::Done() const
 
 double OccupancyLoader::Progress() const
 {
-    return m_done ? 1.0 : m_windows.Progress();
+    return m_done ? 1.0 : m_rows.Progress();
 }
 
 const Occupancy &OccupancyLoader::Result() const
@@ -40,10 +40,21 @@ bool OccupancyLoader::Prepare(QString &ErrString)
             return false;
         }
     }
-    // The seances that began before the period and still ran at its start.
+    const auto take = [this](const Rollstrake::RecordReader &Row, QString &Error) {
+        return Take(Row, Error);
+    };
+    // The seances that began before the period and still ran at its start: a few, read at once.
     const auto earlier = m_seances.NewFilter();
     ReportTable::SetSlot(*earlier, QStringLiteral("BeginDate"), Rollstrake::cLess, m_filter.DateFrom);
-    return Read(earlier, ErrString);
+    SetConditions(*earlier);
+    if (!m_seances.ForEach(earlier, take, ErrString)) {
+        return false;
+    }
+    const auto conditions = m_seances.NewFilter();
+    ReportTable::SetWindow(*conditions, QStringLiteral("BeginDate"), m_filter.DateFrom, m_filter.Until());
+    SetConditions(*conditions);
+    m_rows.Open(m_seances, QStringLiteral("BeginDate"), conditions);
+    return true;
 }
 
 bool OccupancyLoader::Step(QString &ErrString)
@@ -56,30 +67,25 @@ bool OccupancyLoader::Step(QString &ErrString)
         m_prepared = true;
         ok = Prepare(ErrString);
     } else {
-        const auto read = [this](const QDateTime &From, const QDateTime &Until, QString &Error) {
-            const auto conditions = m_seances.NewFilter();
-            ReportTable::SetWindow(*conditions, QStringLiteral("BeginDate"), From, Until);
-            return Read(conditions, Error);
-        };
-        ok = m_windows.ReadNext(read, ErrString);
+        ok = m_rows.ReadNext([this](const Rollstrake::RecordReader &Row, QString &Error) { return Take(Row, Error); },
+                             ErrString);
     }
-    m_done = !ok || m_windows.AtEnd();
+    m_done = !ok || m_rows.AtEnd();
     return ok;
 }
 
-bool OccupancyLoader::Read(const std::shared_ptr<Rollstrake::DBFilterFields> &Conditions, QString &ErrString)
+void OccupancyLoader::SetConditions(Rollstrake::DBFilterFields &Conditions) const
 {
-    ReportTable::SetSlot(*Conditions, QStringLiteral("EndDate"), Rollstrake::cMoreOrEqual, m_filter.DateFrom);
+    ReportTable::SetSlot(Conditions, QStringLiteral("EndDate"), Rollstrake::cMoreOrEqual, m_filter.DateFrom);
     if (m_computerCode != 0) {
-        ReportTable::SetSlot(*Conditions, QStringLiteral("Computer"), Rollstrake::cEqual, m_computerCode);
+        ReportTable::SetSlot(Conditions, QStringLiteral("Computer"), Rollstrake::cEqual, m_computerCode);
     }
-    return m_seances.ForEach(
-        Conditions,
-        [this](const Rollstrake::RecordReader &Row, QString &) {
-            m_occupancy.Add(IntAt(Row, m_computer), DateAt(Row, m_begin), DateAt(Row, m_end));
-            return true;
-        },
-        ErrString);
+}
+
+bool OccupancyLoader::Take(const Rollstrake::RecordReader &Row, QString &)
+{
+    m_occupancy.Add(IntAt(Row, m_computer), DateAt(Row, m_begin), DateAt(Row, m_end));
+    return true;
 }
 
 bool LoadToEnd(OccupancyLoader &Loader, QString &ErrString)

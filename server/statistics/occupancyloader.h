@@ -1,7 +1,7 @@
 #pragma once
 
 #include "statistics/occupancy.h"
-#include "statistics/periodwindows.h"
+#include "statistics/periodrows.h"
 #include "statistics/reportfilter.h"
 #include "statistics/reportreading.h"
 #include "statistics/steppedload.h"
@@ -23,11 +23,12 @@ public:
 
 private:
     bool Prepare(QString &ErrString);
-    bool Read(const std::shared_ptr<Rollstrake::DBFilterFields> &Conditions, QString &ErrString);
+    void SetConditions(Rollstrake::DBFilterFields &Conditions) const;
+    bool Take(const Rollstrake::RecordReader &Row, QString &ErrString);
 
     ReportFilter m_filter;
     ReportTable m_seances;
-    PeriodWindows m_windows;
+    PeriodRows m_rows;
     Occupancy m_occupancy;
     qint32 m_computerCode = 0;
     qint32 m_computer = 0;

@@ -3,6 +3,7 @@
 PaymentsReading::PaymentsReading(const ReportFilter &Filter, const QString &LinkField)
     : m_filter(Filter)
     , m_linkField(LinkField)
+    , m_rows(Filter.DateFrom, Filter.Until())
 {
 }
 
@@ -14,16 +15,8 @@ bool PaymentsReading::Open(QString &ErrString)
     m_link = m_pays.Position(m_linkField);
     m_payDate = m_pays.Position(QStringLiteral("PayDate"));
     m_sum = m_pays.Position(QStringLiteral("Sum"));
-    return true;
-}
-
-bool PaymentsReading::Read(const QDateTime &From,
-                           const QDateTime &Until,
-                           const std::function<void(const Payment &)> &Take,
-                           QString &ErrString)
-{
     const auto filter = m_pays.NewFilter();
-    ReportTable::SetWindow(*filter, QStringLiteral("PayDate"), From, Until);
+    ReportTable::SetWindow(*filter, QStringLiteral("PayDate"), m_filter.DateFrom, m_filter.Until());
     ReportTable::SetEvenEmpty(*filter, m_linkField, Rollstrake::cMore, 0);
     if (m_filter.PayType != ReportFilter::AllPays) {
         // Cash is a payment without a card (Card 0), a card payment one with a card.
@@ -32,10 +25,15 @@ bool PaymentsReading::Read(const QDateTime &From,
                                   m_filter.PayType == ReportFilter::CardPays ? Rollstrake::cMore : Rollstrake::cEqual,
                                   0);
     }
-    return m_pays.ForEach(
-        filter,
+    m_rows.Open(m_pays, QStringLiteral("PayDate"), filter);
+    return true;
+}
+
+bool PaymentsReading::ReadNext(const std::function<void(const Payment &)> &Take, QString &ErrString)
+{
+    return m_rows.ReadNext(
         [this, &Take](const Rollstrake::RecordReader &Row, QString &) {
-            Take({IntAt(Row, m_link), DateAt(Row, m_payDate), IntAt(Row, m_sum)});
+            Take({IntAt(Row, m_link), IntAt(Row, m_sum), &Row, m_payDate});
             return true;
         },
         ErrString);

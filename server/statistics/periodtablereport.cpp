@@ -4,24 +4,13 @@ PeriodTableReport::PeriodTableReport(const ReportFilter &Filter, const QString &
     : ReportLoader(Filter)
     , m_tableName(TableName)
     , m_dateField(DateField)
-    , m_windows(Filter.DateFrom, Filter.Until())
+    , m_rows(Filter.DateFrom, Filter.Until())
 {
-}
-
-bool PeriodTableReport::ReadWindow(const QDateTime &From, const QDateTime &Until, QString &ErrString)
-{
-    const auto filter = m_source.NewFilter();
-    ReportTable::SetWindow(*filter, m_dateField, From, Until);
-    SetConditions(*filter);
-    const auto take = [this](const Rollstrake::RecordReader &Row, QString &Error) {
-        return AddRecord(Row, Error);
-    };
-    return m_source.ForEach(filter, take, ErrString);
 }
 
 double PeriodTableReport::Progress() const
 {
-    return Done() ? 1.0 : m_windows.Progress();
+    return Done() ? 1.0 : m_rows.Progress();
 }
 
 bool PeriodTableReport::Prepare(QString &)
@@ -38,18 +27,18 @@ bool PeriodTableReport::ReadNext(QString &ErrString)
         if (!m_source.Open(m_tableName, ErrString) || !Prepare(ErrString)) {
             return false;
         }
+        const auto filter = m_source.NewFilter();
+        ReportTable::SetWindow(*filter, m_dateField, Filter().DateFrom, Filter().Until());
+        SetConditions(*filter);
+        m_rows.Open(m_source, m_dateField, filter);
     }
-    if (m_windows.AtEnd()) {
-        Finish();
-        return true;
-    }
-    const auto read = [this](const QDateTime &From, const QDateTime &Until, QString &Error) {
-        return ReadWindow(From, Until, Error);
+    const auto take = [this](const Rollstrake::RecordReader &Row, QString &Error) {
+        return AddRecord(Row, Error);
     };
-    if (!m_windows.ReadNext(read, ErrString)) {
+    if (!m_rows.ReadNext(take, ErrString)) {
         return false;
     }
-    if (m_windows.AtEnd()) {
+    if (m_rows.AtEnd()) {
         Finish();
     }
     return true;

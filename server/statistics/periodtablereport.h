@@ -1,12 +1,12 @@
 #pragma once
 
-#include "statistics/periodwindows.h"
+#include "statistics/periodrows.h"
 #include "statistics/reportloader.h"
 #include "statistics/reportreading.h"
 
 // A report of one table whose records are listed when their date field lies in the period (card
-// top-ups, services, internet accesses, history lines): the period is read window by window, one
-// row per record in the library's order.
+// top-ups, services, internet accesses, history lines): the period is read in steps of rows, one
+// row per record in the order of the date, then Code.
 class PeriodTableReport : public ReportLoader
 {
 public:
@@ -23,7 +23,6 @@ protected:
     virtual bool AddRecord(const Rollstrake::RecordReader &Record, QString &ErrString) = 0;
 
     bool ReadNext(QString &ErrString) final;
-    bool ReadWindow(const QDateTime &From, const QDateTime &Until, QString &ErrString);
 
     const ReportTable &Source() const
     {
@@ -34,6 +33,6 @@ private:
     QString m_tableName;
     QString m_dateField;
     ReportTable m_source;
-    PeriodWindows m_windows;
+    PeriodRows m_rows;
     bool m_prepared = false;
 };

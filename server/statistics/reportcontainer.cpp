@@ -70,7 +70,7 @@ void ReportContainer::Clear()
     m_footer->SetTotals(ReportTotals());
 }
 
-void ReportContainer::AddBatch(ReportBatch Batch, const ReportTotals &Totals, bool Complete)
+void ReportContainer::AddBatch(const ReportBatch &Batch, const ReportTotals &Totals, bool Complete)
 {
     m_model->AddRows(Batch.Rows);
     for (const CellUpdate &update : Batch.Updates) {

@@ -242,11 +242,6 @@ qsizetype ReportExporter::RowCount() const
 void ReportExporter::WriteHead()
 {
     const ExportLayout layout = LayoutOf(m_content.Kind);
-    QStringList headers = layout.Headers;
-    const int skipped = SkippedColumn(layout, m_content.Filter);
-    if (skipped != NoSkippedColumn) {
-        headers.removeAt(skipped);
-    }
     m_writer.FileNew();
     m_writer.AppShow();
     m_writer.AppMinimize();
@@ -256,6 +251,17 @@ void ReportExporter::WriteHead()
     m_writer.Underline(0);
     m_writer.FontSize(TitlePoints);
     WriteTitle(m_writer, layout, m_content.Filter);
+    WriteTable();
+}
+
+void ReportExporter::WriteTable()
+{
+    const ExportLayout layout = LayoutOf(m_content.Kind);
+    QStringList headers = layout.Headers;
+    const int skipped = SkippedColumn(layout, m_content.Filter);
+    if (skipped != NoSkippedColumn) {
+        headers.removeAt(skipped);
+    }
     m_writer
         .TableInsertTable(QString(), int(headers.size()), FirstRows, QVariant(), QVariant(), TableFormat, TableApply);
     m_writer.TableAutoFormat(AutoFormatArguments());
@@ -280,6 +286,12 @@ void ReportExporter::WriteRows(qsizetype Count)
     const int further = int(layout.Headers.size()) - 1;
     const qsizetype end = qMin(m_next + qMax<qsizetype>(Count, 0), RowCount());
     for (; m_next < end; ++m_next) {
+        if (m_next > 0 && m_next % TableRows == 0) {
+            // Out of the full table; an empty paragraph keeps the next one from joining it.
+            m_writer.LineDown(1);
+            m_writer.InsertPara();
+            WriteTable();
+        }
         const QStringList row = m_content.Rows.Row(m_next);
         m_writer.NextCell();
         m_writer.FontSize(CellPoints);

@@ -13,7 +13,8 @@
 // The export of a report list as a document: a centred bold title naming the period (and, for the
 // seances and the night reserves, the filter), a table with a header row and one row per list row
 // in the list's order (the computer's column left out when one computer is filtered), and for the
-// reports with a sum the total in figures and in words.
+// reports with a sum the total in figures and in words. A list longer than a word processor keeps in
+// one table goes on in further tables, each with the header row, the totals after the last.
 
 // The cells of the rows an export writes, read a row at a time in the list's order.
 class ExportRows final
@@ -50,6 +51,9 @@ struct ExportContent final
 class ReportExporter final
 {
 public:
+    // The list rows of one table: a word processor keeps no more than 65,534 rows of a table.
+    static constexpr qsizetype TableRows = 65000;
+
     ReportExporter(DocumentWriter &Writer, ExportContent Content);
 
     void WriteHead();
@@ -61,6 +65,9 @@ public:
     void WriteTail();
 
 private:
+    // A table with its header row at the cursor, the cursor left in its last header cell.
+    void WriteTable();
+
     DocumentWriter &m_writer;
     ExportContent m_content;
     qsizetype m_next = 0;

@@ -30,7 +30,14 @@ bool ReportLoader::Done() const
 
 ReportBatch ReportLoader::TakeBatch()
 {
-    return std::exchange(m_batch, ReportBatch());
+    return std::exchange(m_batch, std::exchange(m_spare, ReportBatch()));
+}
+
+void ReportLoader::GiveBack(ReportBatch Used)
+{
+    Used.Rows.clear();
+    Used.Updates.clear();
+    m_spare = std::move(Used);
 }
 
 const ReportTotals &ReportLoader::Totals() const
@@ -43,9 +50,9 @@ void ReportLoader::Finish()
     m_done = true;
 }
 
-qsizetype ReportLoader::AddRow(const QString &Key, const QStringList &Cells)
+qsizetype ReportLoader::AddRow(QString Key, QStringList Cells)
 {
-    m_batch.Rows.push_back({Key, Cells});
+    m_batch.Rows.push_back({std::move(Key), std::move(Cells)});
     return m_rowCount++;
 }
 

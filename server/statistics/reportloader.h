@@ -62,6 +62,9 @@ public:
     bool Step(QString &ErrString) final;
     bool Done() const final;
     ReportBatch TakeBatch();
+    // Takes back a batch taken and read: its room holds the next rows, so that a long load does not
+    // grow and free a batch at every show.
+    void GiveBack(ReportBatch Used);
     const ReportTotals &Totals() const;
 
 protected:
@@ -69,7 +72,7 @@ protected:
     virtual bool ReadNext(QString &ErrString) = 0;
     void Finish();
     // Adds a row and answers its index among all rows of the load.
-    qsizetype AddRow(const QString &Key, const QStringList &Cells);
+    qsizetype AddRow(QString Key, QStringList Cells);
     void UpdateCell(qsizetype Row, int Column, const QString &Text);
     const ReportFilter &Filter() const;
     ReportTotals &RunningTotals();
@@ -78,6 +81,8 @@ private:
     ReportFilter m_filter;
     ReportTotals m_totals;
     ReportBatch m_batch;
+    // A batch given back, emptied, with its room.
+    ReportBatch m_spare;
     qsizetype m_rowCount = 0;
     bool m_done = false;
 };

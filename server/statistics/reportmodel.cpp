@@ -78,17 +78,6 @@ QString UnpackDate(Cell Packed)
     return text;
 }
 
-// Room for Needed items, grown by an eighth: doubling would leave a year's rows with up to as
-// much memory unused as used.
-template <typename Item>
-void ReserveFor(std::vector<Item> &Items, size_t Needed)
-{
-    constexpr size_t GrowthDivisor = 8;
-    if (Needed > Items.capacity()) {
-        Items.reserve(std::max(Needed, Items.capacity() + Items.capacity() / GrowthDivisor));
-    }
-}
-
 bool IsDate(Cell Value)
 {
     return (Value & DateFlag) != 0;
@@ -295,12 +284,13 @@ void ReportModel::Clear()
     ++m_generation;
     beginResetModel();
     // Swapped out, not cleared: a year's rows give their memory back.
-    std::vector<Cell>().swap(m_cells);
-    std::vector<qint32>().swap(m_codes);
+    m_cells.Release();
+    m_codes.Release();
     std::vector<quint32>().swap(m_order);
     m_shown = 0;
     m_texts.clear();
     m_textIndex.clear();
+    m_sharedTexts.clear();
     endResetModel();
     if (m_sortColumn >= 0) {
         m_sortColumn = -1;
@@ -311,11 +301,13 @@ void ReportModel::Clear()
 
 void ReportModel::AddRows(const std::vector<ReportRow> &Rows)
 {
-    ReserveFor(m_cells, m_cells.size() + Rows.size() * size_t(m_width));
-    ReserveFor(m_codes, m_codes.size() + Rows.size());
+    m_cells.ReserveFor(m_cells.size() + Rows.size() * size_t(m_width));
+    m_codes.ReserveFor(m_codes.size() + Rows.size());
+    const QString none;
     for (const ReportRow &row : Rows) {
+        const auto given = int(row.Cells.size());
         for (int column = 0; column < m_width; ++column) {
-            m_cells.push_back(Intern(row.Cells.value(column)));
+            m_cells.push_back(Intern(column < given ? row.Cells.at(column) : none));
         }
         m_codes.push_back(row.Key.isEmpty() ? 0 : GetKeyNum(row.Key));
     }
@@ -448,13 +440,32 @@ ReportModel::Cell ReportModel::Intern(const QString &Text)
     if (PackDate(Text, packed) || PackSum(Text, packed)) {
         return packed;
     }
-    const auto found = m_textIndex.constFind(Text);
-    if (found != m_textIndex.constEnd()) {
-        return found.value();
+    // A text the loader hands out again and again (a computer's number, a rate's name) is one
+    // shared string: found by where its characters lie, it is not hashed again. The characters
+    // cannot change or go while a copy is kept here.
+    const SharedText where{Text.constData(), Text.size()};
+    const auto shared = m_sharedTexts.constFind(where);
+    if (shared != m_sharedTexts.constEnd()) {
+        return shared->second;
     }
-    const auto index = quint32(m_texts.size());
-    m_texts << Text;
-    m_textIndex.insert(Text, index);
+    const auto found = m_textIndex.constFind(Text);
+    quint32 index = 0;
+    if (found != m_textIndex.constEnd()) {
+        index = found.value();
+    } else {
+        index = quint32(m_texts.size());
+        m_texts << Text;
+        m_textIndex.insert(Text, index);
+    }
+    // Bounded: a loader may also share a string per record (a reserve's nickname); those start the
+    // cache afresh rather than grow it with the rows.
+    constexpr qsizetype MaxSharedTexts = 256;
+    if (!Text.isDetached() && !Text.isEmpty()) {
+        if (m_sharedTexts.size() >= MaxSharedTexts) {
+            m_sharedTexts.clear();
+        }
+        m_sharedTexts.insert(where, {Text, index});
+    }
     return index;
 }
 
@@ -470,7 +481,7 @@ ReportModel::RowsCopy ReportModel::CopyRows() const
     copy.m_texts = m_texts;
     copy.m_cells.reserve(size_t(rowCount()) * size_t(m_width));
     for (int row = 0; row < rowCount(); ++row) {
-        const auto first = m_cells.begin() + ptrdiff_t(size_t(StorageRow(row)) * size_t(m_width));
+        const Cell *first = m_cells.begin() + size_t(StorageRow(row)) * size_t(m_width);
         copy.m_cells.insert(copy.m_cells.end(), first, first + m_width);
     }
     return copy;

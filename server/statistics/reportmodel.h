@@ -1,5 +1,6 @@
 #pragma once
 
+#include "statistics/growingarray.h"
 #include "statistics/reportloader.h"
 
 #include <QAbstractTableModel>
@@ -9,6 +10,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 class QThread;
@@ -102,14 +104,17 @@ private:
     Marks m_marks;
     int m_width;
     // Row-major, in the order rows were added.
-    std::vector<Cell> m_cells;
-    std::vector<qint32> m_codes;
+    GrowingArray<Cell> m_cells;
+    GrowingArray<qint32> m_codes;
     // The rows shown: the first ones added.
     int m_shown = 0;
     // The shown order (shown row to added row); empty while it is the added order.
     std::vector<quint32> m_order;
     QStringList m_texts;
     QHash<QString, quint32> m_textIndex;
+    // The texts interned from strings shared with their maker, by where their characters lie.
+    using SharedText = std::pair<const QChar *, qsizetype>;
+    QHash<SharedText, std::pair<QString, quint32>> m_sharedTexts;
     int m_sortColumn = -1;
     bool m_descending = false;
     quint64 m_generation = 0;

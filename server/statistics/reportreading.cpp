@@ -63,12 +63,17 @@ bool ReportTable::ForEach(const std::shared_ptr<Rollstrake::DBFilterFields> &Fil
                           QString &ErrString) const
 {
     Rollstrake::RecordReader reader(m_table, Filter);
-    if (!reader.Open(ErrString)) {
+    return ReadRows(reader, Take, ErrString);
+}
+
+bool ReadRows(Rollstrake::RecordReader &Reader, const ReportTable::RowTaker &Take, QString &ErrString)
+{
+    if (!Reader.Open(ErrString)) {
         return false;
     }
     QString failure;
-    while (reader.Next(failure)) {
-        if (!Take(reader, ErrString)) {
+    while (Reader.Next(failure)) {
+        if (!Take(Reader, ErrString)) {
             return false;
         }
     }
@@ -150,8 +155,9 @@ Currency ToKopecks(Currency Amount)
 
 QString ReferenceTexts::Text(const Rollstrake::RecordReader &Row, qint32 Position, QString &ErrString)
 {
-    const auto field = Row.Table()->Fields()->Item(Position);
-    const QPair<const Rollstrake::Field *, qint32> key(field.get(), IntAt(Row, Position));
+    // The table and the field's position name the field without reaching it: this runs per cell.
+    const auto code = quint32(IntAt(Row, Position));
+    const QPair<const Rollstrake::Table *, quint64> key(Row.Table().get(), (quint64(quint32(Position)) << 32) | code);
     auto found = m_texts.constFind(key);
     if (found == m_texts.constEnd()) {
         Known known;

@@ -54,6 +54,10 @@ private:
     std::shared_ptr<Rollstrake::Table> m_table;
 };
 
+// Runs Reader's read (or its next step) and hands each row to Take; false with the reason when the
+// read fails or Take gives one.
+bool ReadRows(Rollstrake::RecordReader &Reader, const ReportTable::RowTaker &Take, QString &ErrString);
+
 // Typed values of a row's field by position (ReportTable::Position; 0 gives an empty value).
 qint32 IntAt(const Rollstrake::RecordReader &Row, qint32 Position);
 QString TextAt(const Rollstrake::RecordReader &Row, qint32 Position);
@@ -83,7 +87,8 @@ private:
         QString Error;
     };
 
-    QHash<QPair<const Rollstrake::Field *, qint32>, Known> m_texts;
+    // By table, then the field's position and the key's value (high and low half).
+    QHash<QPair<const Rollstrake::Table *, quint64>, Known> m_texts;
 };
 
 // The record code of computer Num, searched in the database: 0 with ErrString empty when no

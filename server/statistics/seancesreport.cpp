@@ -3,23 +3,16 @@
 #include "generalhelpers.h"
 #include "textdates.h"
 
-namespace
-{
-// The windows of the period come before the seances that begin after it.
-constexpr double WindowsShare = 0.95;
-
-} // namespace
-
 SeancesReport::SeancesReport(const ReportFilter &Filter)
     : ReportLoader(Filter)
     , m_payments(Filter, QStringLiteral("Seance"))
-    , m_windows(Filter.DateFrom, Filter.Until())
+    , m_seanceRows(Filter.DateFrom, Filter.Until())
 {
 }
 
 double SeancesReport::Progress() const
 {
-    return Done() ? 1.0 : m_windows.Progress() * WindowsShare;
+    return Done() ? 1.0 : (m_seanceRows.Progress() + m_payments.Rows().Progress()) / 2;
 }
 
 bool SeancesReport::Prepare(QString &ErrString)
@@ -42,6 +35,12 @@ bool SeancesReport::Prepare(QString &ErrString)
             Finish();
         }
     }
+    // The seances that begin in the period or after it: a later one may be paid in the period.
+    const auto filter = m_seances.NewFilter();
+    SetRecordConditions(*filter, m_computerCode, Filter().Desktop, Filter().Rate);
+    ReportTable::SetSlot(*filter, QStringLiteral("BeginDate"), Rollstrake::cMoreOrEqual, Filter().DateFrom);
+    ReportTable::SetSlot(*filter, QStringLiteral("EndDate"), Rollstrake::cLessOrEqual, Filter().DateTo.addDays(1));
+    m_seanceRows.Open(m_seances, QStringLiteral("BeginDate"), filter);
     return ErrString.isEmpty();
 }
 
@@ -56,41 +55,38 @@ bool SeancesReport::ReadNext(QString &ErrString)
             return true;
         }
     }
-    if (m_windows.AtEnd()) {
-        // The seances that begin after the period and end within a day of it.
-        if (!ReadSeances(Filter().Until(), QDateTime(), ErrString)) {
+    if (SeancesDue()) {
+        if (!m_seanceRows.ReadNext(
+                [this](const Rollstrake::RecordReader &Row, QString &) {
+                    TakeSeance(Row);
+                    return true;
+                },
+                ErrString)) {
             return false;
         }
-        Finish();
-        return true;
+    } else {
+        const auto take = [this](const PaymentsReading::Payment &Payment) {
+            TakePayment(Payment.Link, Payment.Sum);
+        };
+        if (!m_payments.ReadNext(take, ErrString)) {
+            return false;
+        }
     }
-    const auto take = [this](const PaymentsReading::Payment &Payment) {
-        TakePayment(Payment.Link, Payment.Sum);
-    };
-    const auto read = [this, &take](const QDateTime &From, const QDateTime &Until, QString &Error) {
-        // The seances first: a payment mostly follows the begin of its seance.
-        return ReadSeances(From, Until, Error) && m_payments.Read(From, Until, take, Error);
-    };
-    return m_windows.ReadNext(read, ErrString);
+    if (m_seanceRows.AtEnd() && m_payments.Rows().AtEnd()) {
+        Finish();
+    }
+    return true;
 }
 
-bool SeancesReport::ReadSeances(const QDateTime &From, const QDateTime &Until, QString &ErrString)
+bool SeancesReport::SeancesDue() const
 {
-    const auto filter = m_seances.NewFilter();
-    SetRecordConditions(*filter, m_computerCode, Filter().Desktop, Filter().Rate);
-    if (Until.isValid()) {
-        ReportTable::SetWindow(*filter, QStringLiteral("BeginDate"), From, Until);
-    } else {
-        ReportTable::SetSlot(*filter, QStringLiteral("BeginDate"), Rollstrake::cMoreOrEqual, From);
+    if (m_seanceRows.AtEnd()) {
+        return false;
     }
-    ReportTable::SetSlot(*filter, QStringLiteral("EndDate"), Rollstrake::cLessOrEqual, Filter().DateTo.addDays(1));
-    return m_seances.ForEach(
-        filter,
-        [this](const Rollstrake::RecordReader &Row, QString &) {
-            TakeSeance(Row);
-            return true;
-        },
-        ErrString);
+    const PeriodRows &payments = m_payments.Rows();
+    // A payment mostly follows the begin of its seance: on a tie the seances come first.
+    return payments.AtEnd() || !m_seanceRows.Reached().isValid()
+           || (payments.Reached().isValid() && m_seanceRows.Reached() <= payments.Reached());
 }
 
 void SeancesReport::TakeSeance(const Rollstrake::RecordReader &Row)
@@ -107,42 +103,46 @@ void SeancesReport::TakeSeance(const Rollstrake::RecordReader &Row)
     seance.Desktop = m_references.Text(Row, m_desktop, unreadable);
     seance.Rate = m_references.Text(Row, m_rate, unreadable);
     const qint32 code = Row.Code();
-    Seance &kept = m_read.insert(code, seance).value();
+    m_unlisted.insert(code, std::move(seance));
     const QList<qint32> waiting = m_waiting.take(code);
     for (const qint32 sum : waiting) {
-        Pay(code, kept, sum);
+        TakePayment(code, sum);
     }
 }
 
 void SeancesReport::TakePayment(qint32 SeanceCode, qint32 Sum)
 {
-    const auto found = m_read.find(SeanceCode);
-    if (found == m_read.end()) {
+    const auto unlisted = m_unlisted.find(SeanceCode);
+    if (unlisted != m_unlisted.end()) {
+        List(SeanceCode, unlisted.value(), Sum);
+        m_unlisted.erase(unlisted);
+        return;
+    }
+    const auto listed = m_listed.find(SeanceCode);
+    if (listed == m_listed.end()) {
         m_waiting[SeanceCode].append(Sum);
         return;
     }
-    Pay(SeanceCode, found.value(), Sum);
+    listed->Sum += Sum;
+    RunningTotals().Sum += Currency(Sum);
+    UpdateCell(listed->Row, SumColumn, RoublesText(listed->Sum));
 }
 
-void SeancesReport::Pay(qint32 SeanceCode, Seance &Paid, qint32 Sum)
+void SeancesReport::List(qint32 SeanceCode, const Seance &Paid, qint32 Sum)
 {
     ReportTotals &totals = RunningTotals();
-    Paid.Sum += Sum;
     totals.Sum += Currency(Sum);
-    if (Paid.Row >= 0) {
-        UpdateCell(Paid.Row, SumColumn, RoublesText(Paid.Sum));
-        return;
-    }
-    Paid.Row = AddRow(MakeItemKey(SeanceCode),
-                      {DateTimeCell(Paid.Begin),
-                       DateTimeCell(Paid.End),
-                       FormatDuration(Paid.Duration, false),
-                       Paid.Computer,
-                       Paid.Desktop,
-                       Paid.Rate,
-                       RoublesText(Paid.Sum),
-                       FormatSum(Paid.Download),
-                       FormatSum(Paid.Upload)});
+    const qsizetype row = AddRow(MakeItemKey(SeanceCode),
+                                 {DateTimeCell(Paid.Begin),
+                                  DateTimeCell(Paid.End),
+                                  FormatDuration(Paid.Duration, false),
+                                  Paid.Computer,
+                                  Paid.Desktop,
+                                  Paid.Rate,
+                                  RoublesText(Sum),
+                                  FormatSum(Paid.Download),
+                                  FormatSum(Paid.Upload)});
+    m_listed.insert(SeanceCode, {row, Sum});
     ++totals.Count;
     totals.Duration += Paid.Duration;
     totals.Download += Paid.Download;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "statistics/paymentsreading.h"
-#include "statistics/periodwindows.h"
+#include "statistics/periodrows.h"
 #include "statistics/reportloader.h"
 
 #include <QHash>
@@ -10,8 +10,9 @@
 // The seances paid in the period: a seance that begins in the period (or later) and ends no later
 // than a day after it, of the filtered computer, desktop and rate, is listed once at least one of
 // its payments of the filtered type falls in the period, with the sum of those payments. Seances
-// and payments are read window by window side by side; a payment read before its seance waits for
-// it. A computer number that no computer has lists nothing.
+// (by their begin) and payments (by their date) are read in steps of rows side by side, the one
+// behind first; a payment read before its seance waits for it. A computer number that no computer
+// has lists nothing.
 class SeancesReport final : public ReportLoader
 {
 public:
@@ -26,7 +27,7 @@ protected:
     bool ReadNext(QString &ErrString) override;
 
 private:
-    // What a row shows of a seance read, and its row once listed.
+    // What a row shows of a seance read and not listed yet.
     struct Seance
     {
         QDateTime Begin;
@@ -37,22 +38,31 @@ private:
         qint32 Duration = 0;
         Currency Download;
         Currency Upload;
-        qsizetype Row = -1;
+    };
+
+    // A listed seance: its row and the sum its cell shows.
+    struct Listed
+    {
+        qsizetype Row = 0;
         qint64 Sum = 0;
     };
 
     bool Prepare(QString &ErrString);
-    // The seances beginning from From included to Until left out (or, with a null Until, from From on).
-    bool ReadSeances(const QDateTime &From, const QDateTime &Until, QString &ErrString);
+    // The next step of the seances is due: they are behind the payments (or the payments are read).
+    bool SeancesDue() const;
     void TakeSeance(const Rollstrake::RecordReader &Row);
     void TakePayment(qint32 SeanceCode, qint32 Sum);
-    void Pay(qint32 SeanceCode, Seance &Paid, qint32 Sum);
+    // Lists the seance with its first payment.
+    void List(qint32 SeanceCode, const Seance &Paid, qint32 Sum);
 
     ReportTable m_seances;
     PaymentsReading m_payments;
-    PeriodWindows m_windows;
+    PeriodRows m_seanceRows;
     ReferenceTexts m_references;
-    QHash<qint32, Seance> m_read;
+    // The seances read and not paid yet, and those listed: a year's listed seances keep only what
+    // their sum's updates need.
+    QHash<qint32, Seance> m_unlisted;
+    QHash<qint32, Listed> m_listed;
     // Payments whose seance has not been read (yet), in their order.
     QHash<qint32, QList<qint32>> m_waiting;
     qint32 m_computerCode = 0;

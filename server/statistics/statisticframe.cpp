@@ -29,6 +29,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace
 {
 constexpr qint32 RightColumnTwips = 1000;
@@ -382,7 +384,9 @@ void StatisticFrame::StartLoad(ReportKind Kind)
         container->Footer()->SetActionsEnabled(false);
         auto load = MakeReportLoader(Kind, m_filter);
         m_present = [container, list = load.get()](bool Ok, bool Done) {
-            container->AddBatch(list->TakeBatch(), list->Totals(), !Ok || Done);
+            ReportBatch batch = list->TakeBatch();
+            container->AddBatch(batch, list->Totals(), !Ok || Done);
+            list->GiveBack(std::move(batch));
         };
         m_load = std::move(load);
     }

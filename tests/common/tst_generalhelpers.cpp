@@ -142,6 +142,10 @@ private slots:
         QCOMPARE(GetKeyNum(QStringLiteral("C12")), 12);
         QCOMPARE(GetKeyNum(MakeItemKey(-3)), -3);
         QCOMPARE(GetKeyNum(QStringLiteral("C")), 0);
+        // Read by the leading-number rule beyond the plain digits a key is made of.
+        QCOMPARE(GetKeyNum(MakeItemKey(2147483647)), 2147483647);
+        QCOMPARE(GetKeyNum(QStringLiteral("C12x")), 12);
+        QCOMPARE(GetKeyNum(QStringLiteral("C007")), 7);
     }
 
     void collectionItem()

@@ -599,6 +599,28 @@ private slots:
         QCOMPARE(notes,
                  QStringList({QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5")}));
 
+        // Keyset steps of two by price, a tie across the first edge: each row once, then nothing more.
+        QVERIFY(Seance(desktop->Code(), 30, QStringLiteral("6")));
+        filter->SetKeyset(QStringLiteral("Price"), 2);
+        RecordReader steps(T("Seances"), filter);
+        QStringList stepped;
+        int opened = 0;
+        while (!steps.AtEnd()) {
+            QVERIFY2(steps.Open(error), qPrintable(error));
+            ++opened;
+            while (steps.Next(error)) {
+                stepped << steps.Value(NotePosition).toString();
+            }
+            QVERIFY2(error.isEmpty(), qPrintable(error));
+        }
+        QCOMPARE(stepped,
+                 QStringList({QStringLiteral("2"),
+                              QStringLiteral("3"),
+                              QStringLiteral("6"),
+                              QStringLiteral("4"),
+                              QStringLiteral("5")}));
+        QCOMPARE(opened, 3);
+
         QVERIFY(Connection::Current()->Execute(QStringLiteral("DROP TABLE Seances"), error));
         RecordReader gone(T("Seances"), filter);
         QVERIFY(!gone.Open(error));

@@ -90,6 +90,7 @@ private slots:
     void seancesOfOneDay();
     void layouts_data();
     void layouts();
+    void documentFile_data();
     void documentFile();
     void textKeptAsTyped_data();
     void textKeptAsTyped();
@@ -272,10 +273,21 @@ void TestReportExport::layouts()
             {QStringLiteral("StartOfDocument"), QStringLiteral("AppMinimize()"), QStringLiteral("ScreenUpdating")}));
 }
 
+void TestReportExport::documentFile_data()
+{
+    QTest::addColumn<int>("rowCount");
+    QTest::addColumn<int>("tables");
+    QTest::newRow("one table") << 5000 << 1;
+    // More than a word processor keeps in one table: a second one with its own header row.
+    QTest::newRow("two tables") << 70000 << 2;
+}
+
 void TestReportExport::documentFile()
 {
+    QFETCH(int, rowCount);
+    QFETCH(int, tables);
     // Enough rows for many slices; a sum in words ending in two spaces, kept as they are.
-    constexpr int Rows = 5000;
+    const int Rows = rowCount;
     QList<QStringList> rows;
     for (int row = 0; row < Rows; ++row) {
         rows << SeanceRow(DateTimeText(row), QString::number(1 + row % 50), QStringLiteral("1,00"));
@@ -299,7 +311,9 @@ void TestReportExport::documentFile()
     QVERIFY(unzip.waitForFinished());
     QCOMPARE(unzip.exitCode(), 0);
     const QByteArray xml = unzip.readAllStandardOutput();
-    QCOMPARE(xml.count("<table:table-row>"), qsizetype(Rows + 1));
+    QCOMPARE(xml.count("<table:table-row>"), qsizetype(Rows + tables));
+    QCOMPARE(xml.count("<table:table-header-rows>"), qsizetype(tables));
+    QCOMPARE(xml.count("<table:table "), qsizetype(tables));
     QVERIFY(xml.contains("&lt;Ночь&gt; &amp; \"день\"\xEF\xBF\xBD"));
 
     // LibreOffice reads the file back as text.
@@ -326,10 +340,17 @@ void TestReportExport::documentFile()
     const QString read = QString::fromUtf8(text.readAll());
     QVERIFY(read.contains(
         QStringLiteral("Сеансы за 05/12/2026 по всем компьютерам, по всем видам оплат, по всем рабочим столам")));
-    QCOMPARE(read.count(QStringLiteral("05/12/2026 11:00:00")), qsizetype(Rows));
-    QVERIFY(read.contains(DateTimeText(0)));
-    QVERIFY(read.contains(DateTimeText(Rows - 1)));
-    QVERIFY(read.contains(QStringLiteral("Итого: 1\u00A0234,00 руб. ") + OneThousandWords));
+    QCOMPARE(read.count(QStringLiteral("Игры")), qsizetype(Rows));
+    QCOMPARE(read.count(QStringLiteral("Время начала")), qsizetype(tables));
+    QCOMPARE(read.count(QStringLiteral("Исходящий трафик (Мб)")), qsizetype(tables));
+    for (const int row : {0, int(ReportExporter::TableRows) - 1, int(ReportExporter::TableRows), Rows - 1}) {
+        QVERIFY(row >= Rows || read.count(DateTimeText(row)) == 1);
+    }
+    // The totals once, after the last row.
+    QCOMPARE(read.count(QStringLiteral("Итого: ")), qsizetype(1));
+    QCOMPARE(read.count(QStringLiteral("Входящий трафик: ")), qsizetype(1));
+    QVERIFY(read.indexOf(QStringLiteral("Итого: 1\u00A0234,00 руб. ") + OneThousandWords)
+            > read.indexOf(DateTimeText(Rows - 1)));
 }
 
 void TestReportExport::textKeptAsTyped_data()

@@ -1,13 +1,20 @@
+#include "connection.h"
 #include "coredatabase.h"
 #include "generalhelpers.h"
 #include "reportdata.h"
 #include "statistics/nightreservesdeletion.h"
 #include "statistics/occupancyloader.h"
-#include "statistics/periodwindows.h"
+#include "statistics/periodrows.h"
 #include "statistics/reportloaders.h"
 #include "textdates.h"
 
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTest>
+#include <QTimeZone>
+
+#include <algorithm>
+#include <numeric>
 
 namespace
 {
@@ -46,7 +53,7 @@ Currency Money(const char *Text)
 } // namespace
 
 // The report loaders over a real database: which records each report lists under the filter, the
-// cells of its rows and its totals, read window by window.
+// cells of its rows and its totals, read in steps of rows.
 class TestReportLoaders : public QObject
 {
     Q_OBJECT
@@ -73,14 +80,16 @@ private slots:
     void failedReadLeavesNothing();
     void occupancy_data();
     void occupancy();
-    void windowsTileThePeriod_data();
-    void windowsTileThePeriod();
-    void rowsOnWindowEdges_data();
-    void rowsOnWindowEdges();
+    void stepsReadEveryRowOnce_data();
+    void stepsReadEveryRowOnce();
+    void rowsOnStepEdges_data();
+    void rowsOnStepEdges();
 
 private:
     // A row of the report Kind at Moment, whose sum (where it has one) is 1; Index tells it apart.
     void AddEdgeRow(ReportKind Kind, const QDateTime &Moment, int Index);
+    // History lines at these wall-clock times ("yyyy-MM-dd hh:mm:ss"), each described by its index.
+    void AddLines(const QStringList &Moments);
 
     std::unique_ptr<CoreDatabase> m_db;
     std::unique_ptr<ReportData> m_data;
@@ -524,41 +533,117 @@ void TestReportLoaders::occupancy()
     QCOMPARE(labels.mid(0, 2), QStringList({QStringLiteral(" 00:00"), QStringLiteral(" 00:18")}));
 }
 
-void TestReportLoaders::windowsTileThePeriod_data()
+void TestReportLoaders::stepsReadEveryRowOnce_data()
 {
-    QTest::addColumn<QDateTime>("until");
-    QTest::addColumn<QList<qint64>>("readMs");
-    const qint64 quick = 0;
-    const qint64 slow = PeriodWindows::TargetMs * 10;
-    const QDateTime yearEnd = DateValue::Make(2027, 1, 1);
-    QTest::newRow("quick reads: windows double") << yearEnd << QList<qint64>{quick};
-    QTest::newRow("slow reads: windows halve to a minute") << DateValue::Make(2026, 1, 20) << QList<qint64>{slow};
-    QTest::newRow("quick and slow by turns") << yearEnd << QList<qint64>{quick, quick, slow};
-    QTest::newRow("an end within a second") << DateValue::Make(2026, 3, 5, 15, 7, 1) << QList<qint64>{quick, slow};
+    QTest::addColumn<QStringList>("moments");
+    constexpr int Step = PeriodRows::StepRows;
+    // Wall-clock times of the club's zone, as the rows keep them.
+    const auto wall = [](const QDateTime &Moment) {
+        return Moment.toString(u"yyyy-MM-dd hh:mm:ss");
+    };
+    QStringList dense;
+    for (int i = 0; i < 3 * Step + 17; ++i) {
+        // Five a second, as fifty computers each fetching an address every ten seconds.
+        dense << wall(ReportData::At(5, 10).addSecs(i / 5));
+    }
+    QTest::newRow("a dense day") << dense;
+    QStringList afterQuiet;
+    for (int week = 0; week < 8; ++week) {
+        afterQuiet << wall(ReportData::At(1, 12, 0, 10).addDays(7 * week));
+    }
+    for (int day = 0; day < 2; ++day) {
+        for (int i = 0; i < Step + 5; ++i) {
+            afterQuiet << wall(ReportData::At(1, 9).addDays(day).addSecs(i / 3));
+        }
+    }
+    QTest::newRow("dense days after quiet weeks") << afterQuiet;
+    QStringList shared;
+    for (int i = 0; i < Step + 20; ++i) {
+        // Ten rows of one second lie across the first step's edge.
+        const int second = i < Step - 3 ? i : (i < Step + 7 ? Step - 3 : i);
+        shared << wall(ReportData::At(5, 0).addSecs(second));
+    }
+    QTest::newRow("rows sharing one second across a step's edge") << shared;
+    // 01:30 summer time to 03:30 winter time: the hour from 02:00 comes twice.
+    const QTimeZone berlin("Europe/Berlin");
+    const QDateTime firstPass(QDate(2026, 10, 25), QTime(1, 30), berlin);
+    QStringList autumn;
+    for (qint64 seconds = 0; seconds < 3 * 3600; seconds += 2) {
+        const QDateTime moment = firstPass.addSecs(seconds);
+        autumn << wall(QDateTime(moment.date(), moment.time()));
+    }
+    QVERIFY(autumn.count(QStringLiteral("2026-10-25 02:30:00")) == 2);
+    QTest::newRow("the autumn day's repeated hour") << autumn;
 }
 
-void TestReportLoaders::windowsTileThePeriod()
+void TestReportLoaders::stepsReadEveryRowOnce()
 {
-    QFETCH(QDateTime, until);
-    QFETCH(QList<qint64>, readMs);
-    const QDateTime from = DateValue::Make(2026, 1, 1);
-    PeriodWindows windows(from, until);
-    QDateTime next = from;
-    for (qsizetype read = 0; !windows.AtEnd(); ++read) {
-        const double before = windows.Progress();
-        QDateTime start;
-        QDateTime end;
-        windows.Next(start, end);
-        // Each window begins where the last one ended and holds at least a second.
-        QCOMPARE(start, next);
-        QVERIFY(start < end);
-        QVERIFY(end <= until);
-        QVERIFY(windows.Progress() > before);
-        next = end;
-        windows.Measured(readMs.at(read % readMs.size()));
+    QFETCH(QStringList, moments);
+    AddLines(moments);
+    // The rows in the order of their time, then of their code (the order they were added in).
+    std::vector<int> expected(static_cast<size_t>(moments.size()));
+    std::iota(expected.begin(), expected.end(), 0);
+    std::stable_sort(expected.begin(), expected.end(), [&moments](int Left, int Right) {
+        return moments.at(Left) < moments.at(Right);
+    });
+    const QStringList sorted = [&] {
+        QStringList copy = moments;
+        std::sort(copy.begin(), copy.end());
+        return copy;
+    }();
+    const QDateTime from = GetDayBound(QDateTime::fromString(sorted.first(), u"yyyy-MM-dd hh:mm:ss"), false);
+    const QDateTime until = GetDayBound(QDateTime::fromString(sorted.last(), u"yyyy-MM-dd hh:mm:ss"), false).addDays(1);
+
+    ReportTable lines;
+    QString err;
+    QVERIFY2(lines.Open(QStringLiteral("History"), err), qPrintable(err));
+    const auto filter = lines.NewFilter();
+    ReportTable::SetWindow(*filter, QStringLiteral("HistoryDate"), from, until);
+    PeriodRows rows(from, until);
+    rows.Open(lines, QStringLiteral("HistoryDate"), filter);
+    const qint32 date = lines.Position(QStringLiteral("HistoryDate"));
+    const qint32 description = lines.Position(QStringLiteral("Description"));
+    std::vector<int> read;
+    QStringList readMoments;
+    int steps = 0;
+    double progress = 0;
+    while (!rows.AtEnd()) {
+        const size_t before = read.size();
+        QVERIFY2(rows.ReadNext(
+                     [&](const Rollstrake::RecordReader &Row, QString &) {
+                         read.push_back(TextAt(Row, description).toInt());
+                         readMoments << DateAt(Row, date).toString(u"yyyy-MM-dd hh:mm:ss");
+                         return true;
+                     },
+                     err),
+                 qPrintable(err));
+        QVERIFY(read.size() - before <= size_t(PeriodRows::StepRows));
+        QVERIFY(rows.Progress() >= progress);
+        progress = rows.Progress();
+        ++steps;
     }
-    QCOMPARE(next, until);
-    QCOMPARE(windows.Progress(), 1.0);
+    QCOMPARE(read.size(), expected.size());
+    QCOMPARE(read, expected);
+    QCOMPARE(readMoments, sorted);
+    QCOMPARE(steps, int(moments.size()) / PeriodRows::StepRows + 1);
+    QCOMPARE(rows.Progress(), 1.0);
+}
+
+void TestReportLoaders::AddLines(const QStringList &Moments)
+{
+    QSqlDatabase database = Rollstrake::Connection::Current()->Database();
+    QVERIFY(database.transaction());
+    QSqlQuery query(database);
+    const bool typed = Rollstrake::Connection::CurrentDialect() == Rollstrake::SqlDialect::PostgreSQL;
+    QVERIFY2(query.prepare(QStringLiteral("INSERT INTO History (HistoryDate, ComputerNum, Description) VALUES (%1,1,?)")
+                               .arg(typed ? QStringLiteral("CAST(? AS TIMESTAMP(0))") : QStringLiteral("?"))),
+             qPrintable(query.lastError().text()));
+    for (qsizetype i = 0; i < Moments.size(); ++i) {
+        query.addBindValue(Moments.at(i));
+        query.addBindValue(QString::number(i));
+        QVERIFY2(query.exec(), qPrintable(query.lastError().text()));
+    }
+    QVERIFY(database.commit());
 }
 
 void TestReportLoaders::AddEdgeRow(ReportKind Kind, const QDateTime &Moment, int Index)
@@ -597,7 +682,7 @@ void TestReportLoaders::AddEdgeRow(ReportKind Kind, const QDateTime &Moment, int
     }
 }
 
-void TestReportLoaders::rowsOnWindowEdges_data()
+void TestReportLoaders::rowsOnStepEdges_data()
 {
     QTest::addColumn<ReportKind>("kind");
     QTest::newRow("seances") << ReportKind::Seances;
@@ -609,11 +694,11 @@ void TestReportLoaders::rowsOnWindowEdges_data()
     QTest::newRow("chart") << ReportKind::Chart;
 }
 
-void TestReportLoaders::rowsOnWindowEdges()
+void TestReportLoaders::rowsOnStepEdges()
 {
     QFETCH(ReportKind, kind);
-    // Windows of whole days meet at midnight: a row at every day's first and last second lies on
-    // every edge, whatever the windows' lengths.
+    // A row at every day's first and last second, the period's edges among them, and more rows
+    // within one second than a step holds, so that a step's edge falls among rows of one time.
     ReportFilter filter;
     filter.DateFrom = DateValue::Make(2026, 10, 1);
     filter.DateTo = DateValue::Make(2026, 12, 31, 23, 59, 59);
@@ -628,6 +713,12 @@ void TestReportLoaders::rowsOnWindowEdges()
             expected.Add(int(moments.size()), moment, moment.addSecs(60));
             moments << DateTimeCell(moment);
         }
+    }
+    const QDateTime busy = DateValue::Make(2026, 11, 15, 18, 30);
+    for (int i = 0; i <= PeriodRows::StepRows; ++i) {
+        AddEdgeRow(kind, busy, int(moments.size()));
+        expected.Add(int(moments.size()), busy, busy.addSecs(60));
+        moments << DateTimeCell(busy);
     }
     QVERIFY2(transaction.Commit(err), qPrintable(err));
     moments.sort();
