@@ -84,6 +84,18 @@ Currency CurrencyOf(const QVariant &value)
     return Currency::FromDouble(NumberOf(value));
 }
 
+// The integer a driver hands over for an integer column (or a NUMERIC one holding a whole number).
+bool WholeNumber(const QVariant &value, qint64 &whole)
+{
+    const int type = value.typeId();
+    if ((type != QMetaType::LongLong && type != QMetaType::Int) || value.isNull()) {
+        return false;
+    }
+    whole = type == QMetaType::LongLong ? *static_cast<const qlonglong *>(value.constData())
+                                        : *static_cast<const int *>(value.constData());
+    return true;
+}
+
 // Where the parts of the stored form "yyyy-MM-dd hh:mm:ss" stand.
 constexpr qsizetype YearAt = 0;
 constexpr qsizetype YearDigits = 4;
@@ -99,7 +111,7 @@ constexpr double PlainWholeLimit = 1e15;
 constexpr int SignificantDigits = 15;
 
 // "yyyy-MM-dd hh:mm:ss" exactly, or "yyyy-MM-dd" (a DATE column).
-bool IsStoredDateTimeText(const QString &text)
+bool IsStoredDateTimeText(QStringView text)
 {
     static const QString shape = QStringLiteral("0000-00-00 00:00:00");
     if (text.size() != shape.size() && text.size() != HourAt - 1) {
@@ -126,6 +138,21 @@ int DigitsAt(QStringView Text, qsizetype At, qsizetype Count)
     return number;
 }
 
+// The moment a text in the stored form names; null for any other text or an invalid moment.
+QDateTime StoredDateTime(QStringView text)
+{
+    if (!IsStoredDateTimeText(text)) {
+        return {};
+    }
+    const bool withTime = text.size() > HourAt;
+    return DateValue::Make(DigitsAt(text, YearAt, YearDigits),
+                           DigitsAt(text, MonthAt, PartDigits),
+                           DigitsAt(text, DayAt, PartDigits),
+                           withTime ? DigitsAt(text, HourAt, PartDigits) : 0,
+                           withTime ? DigitsAt(text, MinuteAt, PartDigits) : 0,
+                           withTime ? DigitsAt(text, SecondAt, PartDigits) : 0);
+}
+
 QDateTime ParseDateText(const QString &text)
 {
     // The library's own dd/mm/yyyy form, the dotted Russian form and the ISO form of SQLite columns.
@@ -135,18 +162,9 @@ QDateTime ParseDateText(const QString &text)
         "^(\\d{4})-(\\d{1,2})-(\\d{1,2})(?:[ T](\\d{1,2}):(\\d{1,2})(?::(\\d{1,2}))?(?:\\.\\d*)?)?(?:Z)?$"));
     const QString trimmed = text.trimmed();
     // The fixed-width form the embedded database stores, read without a pattern.
-    if (IsStoredDateTimeText(trimmed)) {
-        const QStringView stored(trimmed);
-        const bool withTime = stored.size() > HourAt;
-        const QDateTime quick = DateValue::Make(DigitsAt(stored, YearAt, YearDigits),
-                                                DigitsAt(stored, MonthAt, PartDigits),
-                                                DigitsAt(stored, DayAt, PartDigits),
-                                                withTime ? DigitsAt(stored, HourAt, PartDigits) : 0,
-                                                withTime ? DigitsAt(stored, MinuteAt, PartDigits) : 0,
-                                                withTime ? DigitsAt(stored, SecondAt, PartDigits) : 0);
-        if (quick.isValid()) {
-            return quick;
-        }
+    const QDateTime quick = StoredDateTime(trimmed);
+    if (quick.isValid()) {
+        return quick;
     }
     int year = 0;
     int month = 0;
@@ -178,6 +196,13 @@ QDateTime DateOf(const QVariant &value)
     QDateTime result;
     if (value.isNull()) {
         return DateValue::Zero();
+    }
+    // A text in the stored form, as the embedded database hands every date, is read in place.
+    if (value.typeId() == QMetaType::QString) {
+        result = StoredDateTime(*static_cast<const QString *>(value.constData()));
+        if (result.isValid()) {
+            return result;
+        }
     }
     if (value.metaType().id() == QMetaType::QDateTime) {
         result = DateValue::Normalized(value.toDateTime());
@@ -218,12 +243,7 @@ QVariant FieldType::ConvertValue(const QVariant &Value, bool &Unreadable) const
     Unreadable = false;
     switch (Code()) {
     case ftINT:
-        // The whole number a driver hands over for an integer column, taken without the general rules.
-        if (Value.typeId() == QMetaType::LongLong && !Value.isNull()) {
-            return static_cast<double>(Value.value<qlonglong>());
-        }
-        Unreadable = !CountsAsNumeric(Value);
-        return Unreadable ? 0.0 : NumberOf(Value);
+        return ToNumber(Value, Unreadable);
     case ftVARCHAR:
         // A text read is handed on as it is rather than converted into a new value.
         if (Value.typeId() == QMetaType::QString && !Value.isNull()) {
@@ -231,15 +251,36 @@ QVariant FieldType::ConvertValue(const QVariant &Value, bool &Unreadable) const
         }
         return Value.isNull() ? QString() : Value.toString();
     case ftDOUBLE:
-        Unreadable = !CountsAsNumeric(Value);
-        return QVariant::fromValue(Unreadable ? Currency() : CurrencyOf(Value));
+        return QVariant::fromValue(ToMoney(Value, Unreadable));
     case ftDATETIME:
-        return DateOf(Value);
     case ftDATE:
-        return GetDayBound(DateOf(Value), false);
+        return ToDate(Value);
     default:
         return Value;
     }
+}
+
+double FieldType::ToNumber(const QVariant &Value, bool &Unreadable)
+{
+    Unreadable = false;
+    // The whole number a driver hands over for an integer column, taken without the general rules.
+    qint64 whole = 0;
+    if (WholeNumber(Value, whole)) {
+        return static_cast<double>(whole);
+    }
+    Unreadable = !CountsAsNumeric(Value);
+    return Unreadable ? 0.0 : NumberOf(Value);
+}
+
+Currency FieldType::ToMoney(const QVariant &Value, bool &Unreadable)
+{
+    Unreadable = !CountsAsNumeric(Value);
+    return Unreadable ? Currency() : CurrencyOf(Value);
+}
+
+QDateTime FieldType::ToDate(const QVariant &Value) const
+{
+    return Code() == ftDATE ? GetDayBound(DateOf(Value), false) : DateOf(Value);
 }
 
 QVariant FieldType::GetEmptyValue() const
