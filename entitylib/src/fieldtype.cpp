@@ -96,6 +96,71 @@ bool WholeNumber(const QVariant &value, qint64 &whole)
     return true;
 }
 
+// Units below this in size are what a double read of the same decimal, scaled and rounded by
+// Currency::FromDouble, also gives: its two roundings stay far below half a unit.
+constexpr qint64 ExactUnitsLimit = qint64(1) << 50;
+
+// A decimal text as the databases hand exact numbers ("-12.5", "1048576.0", "60.0000") in units,
+// without the number parser; false for any other form (a sign '+', blanks, an exponent, leading
+// zeros, more than four decimals that are not zeros) or a size beyond ExactUnitsLimit.
+bool PlainDecimalUnits(QStringView text, qint64 &units)
+{
+    constexpr int Decimal = 10;
+    const bool negative = text.startsWith(QLatin1Char('-'));
+    const QStringView digits = negative ? text.mid(1) : text;
+    const qsizetype point = digits.indexOf(QLatin1Char('.'));
+    const QStringView whole = point < 0 ? digits : digits.left(point);
+    const QStringView fraction = point < 0 ? QStringView() : digits.mid(point + 1);
+    if (whole.isEmpty() || (whole.size() > 1 && whole.front() == QLatin1Char('0'))
+        || (point >= 0 && fraction.isEmpty())) {
+        return false;
+    }
+    qint64 value = 0;
+    for (const QChar digit : whole) {
+        if (digit < QLatin1Char('0') || digit > QLatin1Char('9') || value >= ExactUnitsLimit) {
+            return false;
+        }
+        value = value * Decimal + (digit.unicode() - '0');
+    }
+    for (qsizetype at = 0; at < Currency::Decimals; ++at) {
+        const QChar digit = at < fraction.size() ? fraction.at(at) : QLatin1Char('0');
+        if (digit < QLatin1Char('0') || digit > QLatin1Char('9') || value >= ExactUnitsLimit) {
+            return false;
+        }
+        value = value * Decimal + (digit.unicode() - '0');
+    }
+    for (qsizetype at = Currency::Decimals; at < fraction.size(); ++at) {
+        if (fraction.at(at) != QLatin1Char('0')) {
+            return false;
+        }
+    }
+    if (value >= ExactUnitsLimit) {
+        return false;
+    }
+    units = negative ? -value : value;
+    return true;
+}
+
+// The amount of a value in the forms drivers hand most, exactly as CurrencyOf gives it; false for
+// any other value.
+bool QuickCurrency(const QVariant &value, Currency &amount)
+{
+    qint64 units = 0;
+    if (WholeNumber(value, units)) {
+        if (units <= -ExactUnitsLimit / Currency::Scale || units >= ExactUnitsLimit / Currency::Scale) {
+            return false;
+        }
+        amount = Currency::FromUnits(units * Currency::Scale);
+        return true;
+    }
+    if (value.typeId() != QMetaType::QString || value.isNull()
+        || !PlainDecimalUnits(*static_cast<const QString *>(value.constData()), units)) {
+        return false;
+    }
+    amount = Currency::FromUnits(units);
+    return true;
+}
+
 // Where the parts of the stored form "yyyy-MM-dd hh:mm:ss" stand.
 constexpr qsizetype YearAt = 0;
 constexpr qsizetype YearDigits = 4;
@@ -274,6 +339,11 @@ double FieldType::ToNumber(const QVariant &Value, bool &Unreadable)
 
 Currency FieldType::ToMoney(const QVariant &Value, bool &Unreadable)
 {
+    Unreadable = false;
+    Currency quick;
+    if (QuickCurrency(Value, quick)) {
+        return quick;
+    }
     Unreadable = !CountsAsNumeric(Value);
     return Unreadable ? Currency() : CurrencyOf(Value);
 }

@@ -430,9 +430,23 @@ private slots:
             QStringLiteral("123456789012345"),
             false,
             QVariant::fromValue(Currency::FromDouble(123456789012345.0)));
+        row("money text at the exact edge",
+            "Price",
+            QStringLiteral("'112589990684.2623'"),
+            true,
+            money(1125899906842623));
+        row("money text past the exact edge",
+            "Price",
+            QStringLiteral("'112589990684.2624'"),
+            true,
+            money(1125899906842624));
+        row("money text of a fifth decimal", "Price", QStringLiteral("'0.00005'"), true, money(0));
+        row("money text of zeros past four decimals", "Price", QStringLiteral("'60.000000'"), true, money(600000));
         row("money text with blanks", "Price", QStringLiteral("' 7 '"), true, money(70000));
         row("money text with exponent", "Price", QStringLiteral("'1e3'"), true, money(10000000));
+        row("money text with leading zeros", "Price", QStringLiteral("'007.5'"), true, money(75000));
         row("money text with plus", "Price", QStringLiteral("'+2.5'"), true, money(25000));
+        row("money negative zero", "Price", QStringLiteral("'-0.0'"), true, money(0));
         row("money text with comma", "Price", QStringLiteral("'12,5'"), true, money(0), true);
         row("money null", "Price", QStringLiteral("NULL"), false, money(0));
         row("int whole", "Minutes", QStringLiteral("90"), false, 90.0);
