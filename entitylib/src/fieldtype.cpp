@@ -175,16 +175,17 @@ constexpr qsizetype PartDigits = 2;
 constexpr double PlainWholeLimit = 1e15;
 constexpr int SignificantDigits = 15;
 
-// "yyyy-MM-dd hh:mm:ss" exactly, or "yyyy-MM-dd" (a DATE column).
+// "yyyy-MM-dd hh:mm:ss" exactly, or "yyyy-MM-dd" (a DATE column), with ASCII digits.
 bool IsStoredDateTimeText(QStringView text)
 {
-    static const QString shape = QStringLiteral("0000-00-00 00:00:00");
-    if (text.size() != shape.size() && text.size() != HourAt - 1) {
+    static constexpr char Shape[] = "0000-00-00 00:00:00";
+    if (text.size() != qsizetype(sizeof(Shape)) - 1 && text.size() != HourAt - 1) {
         return false;
     }
+    const char16_t *characters = text.utf16();
     for (qsizetype at = 0; at < text.size(); ++at) {
-        const bool digitWanted = shape.at(at) == QLatin1Char('0');
-        if (digitWanted ? !text.at(at).isDigit() || text.at(at).unicode() > '9' : text.at(at) != shape.at(at)) {
+        const char16_t character = characters[at];
+        if (Shape[at] == '0' ? character < u'0' || character > u'9' : character != char16_t(Shape[at])) {
             return false;
         }
     }

@@ -480,6 +480,7 @@ private slots:
             true,
             DateValue::Make(2026, 3, 5, 14, 20, 7));
         row("date of no day", "BeginDate", QStringLiteral("'2026-02-30 10:00:00'"), true, DateValue::Zero());
+        row("date of wide digits", "BeginDate", QStringLiteral("'２０２６-03-05 14:20:07'"), true, DateValue::Zero());
         row("date null", "BeginDate", QStringLiteral("NULL"), false, DateValue::Zero());
         row("day", "Day", QStringLiteral("'2026-03-05'"), false, DateValue::Make(2026, 3, 5));
         row("day with a time", "Day", QStringLiteral("'2026-03-05 14:20:07'"), true, DateValue::Make(2026, 3, 5));
