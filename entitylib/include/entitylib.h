@@ -8,6 +8,7 @@
 // Members marked "Library use" are private: they serve the library's own classes, which reach them
 // as friends.
 
+#include "currency.h"
 #include "rollstrake_export.h"
 
 #include <QDateTime>
@@ -267,6 +268,16 @@ public:
     // Column type name for the open database's engine.
     QString GetDBTypeName() const;
     QString GetDBTypeName(SqlDialect dialect) const;
+
+private:
+    // Library use: the library's own classes reach these as friends.
+    friend class Field;
+
+    // ConvertValue's result for an INT, a DOUBLE and a DATETIME or DATE type, without a QVariant
+    // around it: a long read takes millions of them.
+    static double ToNumber(const QVariant &Value, bool &Unreadable);
+    static Currency ToMoney(const QVariant &Value, bool &Unreadable);
+    QDateTime ToDate(const QVariant &Value) const;
 };
 
 // INT, VARCHAR, DOUBLE, DATETIME, DATE; one shared instance.
@@ -335,6 +346,14 @@ private:
     // CheckValue of the value read from the field's column. A number that does not read goes to the
     // library's log, once per field: it is taken as 0, and a record saved again would keep the 0.
     QVariant ReadValue(const QVariant &value) const;
+    // ReadValue in the type of an INT, a DOUBLE, a DATETIME or DATE and a VARCHAR field, the same
+    // value without a QVariant around it.
+    double ReadNumber(const QVariant &value) const;
+    Currency ReadMoney(const QVariant &value) const;
+    QDateTime ReadDate(const QVariant &value) const;
+    QString ReadText(const QVariant &value) const;
+    // Logs the first number of the column that did not read.
+    void NoteUnreadable(const QVariant &value) const;
     // A converted text cut to Length; any other value as it is.
     QVariant CutToLength(QVariant converted) const;
     QVariant GetDefaultValue() const;
@@ -735,19 +754,35 @@ public:
     // The value of the current row's field at a 1-based position, in the field's type as
     // DBField::StoredValue gives it; empty for a position out of range or a field not stored.
     QVariant Value(qint32 Position) const;
+    // Value(Position) as toDouble, toString, toDateTime and value<Currency> take it; a field of the
+    // type asked for is read without a QVariant between its column and the result.
+    double NumberAt(qint32 Position) const;
+    QString TextAt(qint32 Position) const;
+    QDateTime DateAt(qint32 Position) const;
+    Currency MoneyAt(qint32 Position) const;
     // The current row's field at that position as a value object of its own (to reach the record
     // that a foreign key names); null for a position out of range. Built on every call.
     std::shared_ptr<DBField> MakeDBField(qint32 Position, QString &ErrString) const;
     const std::shared_ptr<Rollstrake::Table> &Table() const;
 
 private:
+    // A field of the read as its values are taken, worked out once per Open.
+    struct Slot
+    {
+        std::shared_ptr<Rollstrake::Field> Field;
+        // Its column in the statement's rows; -1 for a field not stored.
+        int Column = -1;
+        qint32 Type = 0;
+    };
+
     QString FailureText() const;
+    // The slot at a 1-based position when its field is stored, else null.
+    const Slot *StoredSlot(qint32 Position) const;
 
     std::shared_ptr<Rollstrake::Table> m_table;
     std::shared_ptr<Rollstrake::DBFilterFields> m_filter;
     std::unique_ptr<QSqlQuery> m_query;
-    std::vector<std::shared_ptr<Field>> m_fields;
-    std::vector<int> m_columns;
+    std::vector<Slot> m_slots;
     int m_codeColumn = -1;
     // The keyset's column and limit for this step, and the rows it gave so far.
     int m_keyColumn = -1;

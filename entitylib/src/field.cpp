@@ -164,14 +164,61 @@ QVariant Field::ReadValue(const QVariant &value) const
 {
     bool unreadable = false;
     QVariant converted = m_type->ConvertValue(value, unreadable);
-    if (unreadable && !m_unreadableLogged) {
-        m_unreadableLogged = true;
-        const auto table = Table();
-        LogWarning(QStringLiteral("Значение поля '") + m_name + QStringLiteral("' таблицы '")
-                   + (table ? table->mName() : QString()) + QStringLiteral("' не читается как число: '")
-                   + value.toString() + QStringLiteral("'; взят 0"));
+    if (unreadable) {
+        NoteUnreadable(value);
     }
     return CutToLength(std::move(converted));
+}
+
+double Field::ReadNumber(const QVariant &value) const
+{
+    bool unreadable = false;
+    const double number = FieldType::ToNumber(value, unreadable);
+    if (unreadable) {
+        NoteUnreadable(value);
+    }
+    return number;
+}
+
+Currency Field::ReadMoney(const QVariant &value) const
+{
+    bool unreadable = false;
+    const Currency money = FieldType::ToMoney(value, unreadable);
+    if (unreadable) {
+        NoteUnreadable(value);
+    }
+    return money;
+}
+
+QDateTime Field::ReadDate(const QVariant &value) const
+{
+    return m_type->ToDate(value);
+}
+
+QString Field::ReadText(const QVariant &value) const
+{
+    // The text itself when the driver handed one, as it does for nearly every value.
+    QString text;
+    if (!value.isNull()) {
+        text =
+            value.typeId() == QMetaType::QString ? *static_cast<const QString *>(value.constData()) : value.toString();
+    }
+    if (m_length > 0 && text.size() > m_length) {
+        text = text.left(m_length);
+    }
+    return text;
+}
+
+void Field::NoteUnreadable(const QVariant &value) const
+{
+    if (m_unreadableLogged) {
+        return;
+    }
+    m_unreadableLogged = true;
+    const auto table = Table();
+    LogWarning(QStringLiteral("Значение поля '") + m_name + QStringLiteral("' таблицы '")
+               + (table ? table->mName() : QString()) + QStringLiteral("' не читается как число: '") + value.toString()
+               + QStringLiteral("'; взят 0"));
 }
 
 QVariant Field::CutToLength(QVariant converted) const

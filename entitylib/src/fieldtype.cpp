@@ -84,6 +84,83 @@ Currency CurrencyOf(const QVariant &value)
     return Currency::FromDouble(NumberOf(value));
 }
 
+// The integer a driver hands over for an integer column (or a NUMERIC one holding a whole number).
+bool WholeNumber(const QVariant &value, qint64 &whole)
+{
+    const int type = value.typeId();
+    if ((type != QMetaType::LongLong && type != QMetaType::Int) || value.isNull()) {
+        return false;
+    }
+    whole = type == QMetaType::LongLong ? *static_cast<const qlonglong *>(value.constData())
+                                        : *static_cast<const int *>(value.constData());
+    return true;
+}
+
+// Units below this in size are what a double read of the same decimal, scaled and rounded by
+// Currency::FromDouble, also gives: its two roundings stay far below half a unit.
+constexpr qint64 ExactUnitsLimit = qint64(1) << 50;
+
+// A decimal text as the databases hand exact numbers ("-12.5", "1048576.0", "60.0000") in units,
+// without the number parser; false for any other form (a sign '+', blanks, an exponent, leading
+// zeros, more than four decimals that are not zeros) or a size beyond ExactUnitsLimit.
+bool PlainDecimalUnits(QStringView text, qint64 &units)
+{
+    constexpr int Decimal = 10;
+    const bool negative = text.startsWith(QLatin1Char('-'));
+    const QStringView digits = negative ? text.mid(1) : text;
+    const qsizetype point = digits.indexOf(QLatin1Char('.'));
+    const QStringView whole = point < 0 ? digits : digits.left(point);
+    const QStringView fraction = point < 0 ? QStringView() : digits.mid(point + 1);
+    if (whole.isEmpty() || (whole.size() > 1 && whole.front() == QLatin1Char('0'))
+        || (point >= 0 && fraction.isEmpty())) {
+        return false;
+    }
+    qint64 value = 0;
+    for (const QChar digit : whole) {
+        if (digit < QLatin1Char('0') || digit > QLatin1Char('9') || value >= ExactUnitsLimit) {
+            return false;
+        }
+        value = value * Decimal + (digit.unicode() - '0');
+    }
+    for (qsizetype at = 0; at < Currency::Decimals; ++at) {
+        const QChar digit = at < fraction.size() ? fraction.at(at) : QLatin1Char('0');
+        if (digit < QLatin1Char('0') || digit > QLatin1Char('9') || value >= ExactUnitsLimit) {
+            return false;
+        }
+        value = value * Decimal + (digit.unicode() - '0');
+    }
+    for (qsizetype at = Currency::Decimals; at < fraction.size(); ++at) {
+        if (fraction.at(at) != QLatin1Char('0')) {
+            return false;
+        }
+    }
+    if (value >= ExactUnitsLimit) {
+        return false;
+    }
+    units = negative ? -value : value;
+    return true;
+}
+
+// The amount of a value in the forms drivers hand most, exactly as CurrencyOf gives it; false for
+// any other value.
+bool QuickCurrency(const QVariant &value, Currency &amount)
+{
+    qint64 units = 0;
+    if (WholeNumber(value, units)) {
+        if (units <= -ExactUnitsLimit / Currency::Scale || units >= ExactUnitsLimit / Currency::Scale) {
+            return false;
+        }
+        amount = Currency::FromUnits(units * Currency::Scale);
+        return true;
+    }
+    if (value.typeId() != QMetaType::QString || value.isNull()
+        || !PlainDecimalUnits(*static_cast<const QString *>(value.constData()), units)) {
+        return false;
+    }
+    amount = Currency::FromUnits(units);
+    return true;
+}
+
 // Where the parts of the stored form "yyyy-MM-dd hh:mm:ss" stand.
 constexpr qsizetype YearAt = 0;
 constexpr qsizetype YearDigits = 4;
@@ -98,16 +175,17 @@ constexpr qsizetype PartDigits = 2;
 constexpr double PlainWholeLimit = 1e15;
 constexpr int SignificantDigits = 15;
 
-// "yyyy-MM-dd hh:mm:ss" exactly, or "yyyy-MM-dd" (a DATE column).
-bool IsStoredDateTimeText(const QString &text)
+// "yyyy-MM-dd hh:mm:ss" exactly, or "yyyy-MM-dd" (a DATE column), with ASCII digits.
+bool IsStoredDateTimeText(QStringView text)
 {
-    static const QString shape = QStringLiteral("0000-00-00 00:00:00");
-    if (text.size() != shape.size() && text.size() != HourAt - 1) {
+    static constexpr char Shape[] = "0000-00-00 00:00:00";
+    if (text.size() != qsizetype(sizeof(Shape)) - 1 && text.size() != HourAt - 1) {
         return false;
     }
+    const char16_t *characters = text.utf16();
     for (qsizetype at = 0; at < text.size(); ++at) {
-        const bool digitWanted = shape.at(at) == QLatin1Char('0');
-        if (digitWanted ? !text.at(at).isDigit() || text.at(at).unicode() > '9' : text.at(at) != shape.at(at)) {
+        const char16_t character = characters[at];
+        if (Shape[at] == '0' ? character < u'0' || character > u'9' : character != char16_t(Shape[at])) {
             return false;
         }
     }
@@ -126,6 +204,21 @@ int DigitsAt(QStringView Text, qsizetype At, qsizetype Count)
     return number;
 }
 
+// The moment a text in the stored form names; null for any other text or an invalid moment.
+QDateTime StoredDateTime(QStringView text)
+{
+    if (!IsStoredDateTimeText(text)) {
+        return {};
+    }
+    const bool withTime = text.size() > HourAt;
+    return DateValue::Make(DigitsAt(text, YearAt, YearDigits),
+                           DigitsAt(text, MonthAt, PartDigits),
+                           DigitsAt(text, DayAt, PartDigits),
+                           withTime ? DigitsAt(text, HourAt, PartDigits) : 0,
+                           withTime ? DigitsAt(text, MinuteAt, PartDigits) : 0,
+                           withTime ? DigitsAt(text, SecondAt, PartDigits) : 0);
+}
+
 QDateTime ParseDateText(const QString &text)
 {
     // The library's own dd/mm/yyyy form, the dotted Russian form and the ISO form of SQLite columns.
@@ -135,18 +228,9 @@ QDateTime ParseDateText(const QString &text)
         "^(\\d{4})-(\\d{1,2})-(\\d{1,2})(?:[ T](\\d{1,2}):(\\d{1,2})(?::(\\d{1,2}))?(?:\\.\\d*)?)?(?:Z)?$"));
     const QString trimmed = text.trimmed();
     // The fixed-width form the embedded database stores, read without a pattern.
-    if (IsStoredDateTimeText(trimmed)) {
-        const QStringView stored(trimmed);
-        const bool withTime = stored.size() > HourAt;
-        const QDateTime quick = DateValue::Make(DigitsAt(stored, YearAt, YearDigits),
-                                                DigitsAt(stored, MonthAt, PartDigits),
-                                                DigitsAt(stored, DayAt, PartDigits),
-                                                withTime ? DigitsAt(stored, HourAt, PartDigits) : 0,
-                                                withTime ? DigitsAt(stored, MinuteAt, PartDigits) : 0,
-                                                withTime ? DigitsAt(stored, SecondAt, PartDigits) : 0);
-        if (quick.isValid()) {
-            return quick;
-        }
+    const QDateTime quick = StoredDateTime(trimmed);
+    if (quick.isValid()) {
+        return quick;
     }
     int year = 0;
     int month = 0;
@@ -178,6 +262,13 @@ QDateTime DateOf(const QVariant &value)
     QDateTime result;
     if (value.isNull()) {
         return DateValue::Zero();
+    }
+    // A text in the stored form, as the embedded database hands every date, is read in place.
+    if (value.typeId() == QMetaType::QString) {
+        result = StoredDateTime(*static_cast<const QString *>(value.constData()));
+        if (result.isValid()) {
+            return result;
+        }
     }
     if (value.metaType().id() == QMetaType::QDateTime) {
         result = DateValue::Normalized(value.toDateTime());
@@ -218,12 +309,7 @@ QVariant FieldType::ConvertValue(const QVariant &Value, bool &Unreadable) const
     Unreadable = false;
     switch (Code()) {
     case ftINT:
-        // The whole number a driver hands over for an integer column, taken without the general rules.
-        if (Value.typeId() == QMetaType::LongLong && !Value.isNull()) {
-            return static_cast<double>(Value.value<qlonglong>());
-        }
-        Unreadable = !CountsAsNumeric(Value);
-        return Unreadable ? 0.0 : NumberOf(Value);
+        return ToNumber(Value, Unreadable);
     case ftVARCHAR:
         // A text read is handed on as it is rather than converted into a new value.
         if (Value.typeId() == QMetaType::QString && !Value.isNull()) {
@@ -231,15 +317,41 @@ QVariant FieldType::ConvertValue(const QVariant &Value, bool &Unreadable) const
         }
         return Value.isNull() ? QString() : Value.toString();
     case ftDOUBLE:
-        Unreadable = !CountsAsNumeric(Value);
-        return QVariant::fromValue(Unreadable ? Currency() : CurrencyOf(Value));
+        return QVariant::fromValue(ToMoney(Value, Unreadable));
     case ftDATETIME:
-        return DateOf(Value);
     case ftDATE:
-        return GetDayBound(DateOf(Value), false);
+        return ToDate(Value);
     default:
         return Value;
     }
+}
+
+double FieldType::ToNumber(const QVariant &Value, bool &Unreadable)
+{
+    Unreadable = false;
+    // The whole number a driver hands over for an integer column, taken without the general rules.
+    qint64 whole = 0;
+    if (WholeNumber(Value, whole)) {
+        return static_cast<double>(whole);
+    }
+    Unreadable = !CountsAsNumeric(Value);
+    return Unreadable ? 0.0 : NumberOf(Value);
+}
+
+Currency FieldType::ToMoney(const QVariant &Value, bool &Unreadable)
+{
+    Unreadable = false;
+    Currency quick;
+    if (QuickCurrency(Value, quick)) {
+        return quick;
+    }
+    Unreadable = !CountsAsNumeric(Value);
+    return Unreadable ? Currency() : CurrencyOf(Value);
+}
+
+QDateTime FieldType::ToDate(const QVariant &Value) const
+{
+    return Code() == ftDATE ? GetDayBound(DateOf(Value), false) : DateOf(Value);
 }
 
 QVariant FieldType::GetEmptyValue() const

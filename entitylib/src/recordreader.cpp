@@ -49,20 +49,24 @@ bool RecordReader::Open(QString &ErrString)
     }
     const std::vector<int> *columns = nullptr;
     m_table->ColumnLayout(*m_query, m_codeColumn, columns);
-    m_columns = *columns;
-    m_fields.assign(m_table->Fields()->begin(), m_table->Fields()->end());
+    m_slots.clear();
+    for (const auto &field : *m_table->Fields()) {
+        const size_t index = m_slots.size();
+        const int column = field->IsStored() && index < columns->size() ? (*columns)[index] : -1;
+        m_slots.push_back({field, column, field->mType()->Code()});
+    }
     if (m_codeColumn < 0) {
         ErrString = FailureText() + QStringLiteral("нет столбца 'Code'");
         return false;
     }
-    for (size_t i = 0; i < m_fields.size(); ++i) {
-        if (m_fields[i]->IsStored() && (i >= m_columns.size() || m_columns[i] < 0)) {
-            ErrString = FailureText() + QStringLiteral("нет столбца '") + m_fields[i]->mName() + QLatin1Char('\'');
+    for (const Slot &slot : m_slots) {
+        if (slot.Field->IsStored() && slot.Column < 0) {
+            ErrString = FailureText() + QStringLiteral("нет столбца '") + slot.Field->mName() + QLatin1Char('\'');
             return false;
         }
     }
     const auto key = m_filter ? m_filter->KeyField(Connection::CurrentDialect()) : nullptr;
-    m_keyColumn = key ? m_columns[static_cast<size_t>(m_filter->m_keyIndex)] : -1;
+    m_keyColumn = key ? m_slots[static_cast<size_t>(m_filter->m_keyIndex)].Column : -1;
     m_stepLimit = key ? m_filter->m_keyLimit : 0;
     m_stepRows = 0;
     return true;
@@ -101,23 +105,57 @@ qint32 RecordReader::Code() const
 
 QVariant RecordReader::Value(qint32 Position) const
 {
-    const auto index = static_cast<size_t>(Position - 1);
-    if (Position < 1 || index >= m_fields.size() || !m_fields[index]->IsStored()) {
-        return {};
+    const Slot *slot = StoredSlot(Position);
+    return slot != nullptr ? slot->Field->ReadValue(m_query->value(slot->Column)) : QVariant();
+}
+
+double RecordReader::NumberAt(qint32 Position) const
+{
+    const Slot *slot = StoredSlot(Position);
+    if (slot != nullptr && slot->Type == ftINT) {
+        return slot->Field->ReadNumber(m_query->value(slot->Column));
     }
-    return m_fields[index]->ReadValue(m_query->value(m_columns[index]));
+    return Value(Position).toDouble();
+}
+
+QString RecordReader::TextAt(qint32 Position) const
+{
+    const Slot *slot = StoredSlot(Position);
+    if (slot != nullptr && slot->Type == ftVARCHAR) {
+        return slot->Field->ReadText(m_query->value(slot->Column));
+    }
+    return Value(Position).toString();
+}
+
+QDateTime RecordReader::DateAt(qint32 Position) const
+{
+    const Slot *slot = StoredSlot(Position);
+    if (slot != nullptr && (slot->Type == ftDATETIME || slot->Type == ftDATE)) {
+        return slot->Field->ReadDate(m_query->value(slot->Column));
+    }
+    return Value(Position).toDateTime();
+}
+
+Currency RecordReader::MoneyAt(qint32 Position) const
+{
+    const Slot *slot = StoredSlot(Position);
+    if (slot != nullptr && slot->Type == ftDOUBLE) {
+        return slot->Field->ReadMoney(m_query->value(slot->Column));
+    }
+    return Value(Position).value<Currency>();
 }
 
 std::shared_ptr<DBField> RecordReader::MakeDBField(qint32 Position, QString &ErrString) const
 {
     const auto index = static_cast<size_t>(Position - 1);
-    if (Position < 1 || index >= m_fields.size()) {
+    if (Position < 1 || index >= m_slots.size()) {
         return nullptr;
     }
+    const Slot &slot = m_slots[index];
     auto field = std::make_shared<DBField>();
-    field->Init(m_fields[index]);
+    field->Init(slot.Field);
     field->SetRecordCode(Code());
-    if (!field->sysLoadFromDB(*m_query, m_fields[index]->IsStored() ? m_columns[index] : -1, ErrString)) {
+    if (!field->sysLoadFromDB(*m_query, slot.Column, ErrString)) {
         return nullptr;
     }
     return field;
@@ -132,5 +170,14 @@ QString RecordReader::FailureText() const
 {
     return QStringLiteral("Ошибка при чтении строк таблицы '") + m_table->mName()
            + QStringLiteral("' (RecordReader): ");
+}
+
+const RecordReader::Slot *RecordReader::StoredSlot(qint32 Position) const
+{
+    const auto index = static_cast<size_t>(Position - 1);
+    if (Position < 1 || index >= m_slots.size() || m_slots[index].Column < 0) {
+        return nullptr;
+    }
+    return &m_slots[index];
 }
 } // namespace Rollstrake

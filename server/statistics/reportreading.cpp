@@ -4,6 +4,7 @@
 #include "textdates.h"
 
 #include <cmath>
+#include <limits>
 
 bool ReportTable::Open(const QString &Name, QString &ErrString)
 {
@@ -86,23 +87,30 @@ bool ReadRows(Rollstrake::RecordReader &Reader, const ReportTable::RowTaker &Tak
 
 qint32 IntAt(const Rollstrake::RecordReader &Row, qint32 Position)
 {
-    const double value = Row.Value(Position).toDouble();
+    const double value = Row.NumberAt(Position);
+    // A whole number within range, as nearly every value is, needs no rounding.
+    if (value >= std::numeric_limits<qint32>::min() && value <= std::numeric_limits<qint32>::max()) {
+        const auto whole = static_cast<qint32>(value);
+        if (whole == value) {
+            return whole;
+        }
+    }
     return std::isnan(value) ? 0 : Saturated32(static_cast<qint64>(std::nearbyint(value)));
 }
 
 QString TextAt(const Rollstrake::RecordReader &Row, qint32 Position)
 {
-    return Row.Value(Position).toString();
+    return Row.TextAt(Position);
 }
 
 QDateTime DateAt(const Rollstrake::RecordReader &Row, qint32 Position)
 {
-    return Row.Value(Position).toDateTime();
+    return Row.DateAt(Position);
 }
 
 Currency MoneyAt(const Rollstrake::RecordReader &Row, qint32 Position)
 {
-    return Row.Value(Position).value<Currency>();
+    return Row.MoneyAt(Position);
 }
 
 QString DateTimeCell(const QDateTime &Value)

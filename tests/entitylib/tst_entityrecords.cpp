@@ -399,6 +399,152 @@ private slots:
         }
     }
 
+    // The typed reads of a row give what Value gives in that type, whatever form the column's value
+    // arrives in: a whole number, an exact decimal, a text that only the general rules read or that
+    // reads as no number (logged once), a date in another form or in a daylight-saving gap, NULL,
+    // a text longer than the field. A literal marked as text is stored in a text column on an engine
+    // with typed columns.
+    void typedReadsMatchValue_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("literal");
+        QTest::addColumn<bool>("asText");
+        QTest::addColumn<QVariant>("expected");
+        QTest::addColumn<bool>("logged");
+        const auto money = [](qint64 units) {
+            return QVariant::fromValue(Currency::FromUnits(units));
+        };
+        const auto row = [](const char *name,
+                            const char *field,
+                            const QString &literal,
+                            bool asText,
+                            const QVariant &expected,
+                            bool logged = false) {
+            QTest::newRow(name) << QString::fromLatin1(field) << literal << asText << expected << logged;
+        };
+        row("money whole", "Price", QStringLiteral("1048576"), false, money(10485760000));
+        row("money decimal", "Price", QStringLiteral("-1234.5678"), false, money(-12345678));
+        // Scaled through a double, as ever: beyond what a double holds exactly.
+        row("money of fifteen digits",
+            "Price",
+            QStringLiteral("123456789012345"),
+            false,
+            QVariant::fromValue(Currency::FromDouble(123456789012345.0)));
+        row("money text at the exact edge",
+            "Price",
+            QStringLiteral("'112589990684.2623'"),
+            true,
+            money(1125899906842623));
+        row("money text past the exact edge",
+            "Price",
+            QStringLiteral("'112589990684.2624'"),
+            true,
+            money(1125899906842624));
+        row("money text of a fifth decimal", "Price", QStringLiteral("'0.00005'"), true, money(0));
+        row("money text of zeros past four decimals", "Price", QStringLiteral("'60.000000'"), true, money(600000));
+        row("money text with blanks", "Price", QStringLiteral("' 7 '"), true, money(70000));
+        row("money text with exponent", "Price", QStringLiteral("'1e3'"), true, money(10000000));
+        row("money text with leading zeros", "Price", QStringLiteral("'007.5'"), true, money(75000));
+        row("money text with plus", "Price", QStringLiteral("'+2.5'"), true, money(25000));
+        row("money negative zero", "Price", QStringLiteral("'-0.0'"), true, money(0));
+        row("money text with comma", "Price", QStringLiteral("'12,5'"), true, money(0), true);
+        row("money null", "Price", QStringLiteral("NULL"), false, money(0));
+        row("int whole", "Minutes", QStringLiteral("90"), false, 90.0);
+        row("int null", "Minutes", QStringLiteral("NULL"), false, 0.0);
+        row("int text", "Minutes", QStringLiteral("'42'"), true, 42.0);
+        row("int text of a fraction", "Minutes", QStringLiteral("'2.5'"), true, 2.5);
+        row("int text of no number", "Minutes", QStringLiteral("'x'"), true, 0.0, true);
+        row("date in a gap",
+            "BeginDate",
+            QStringLiteral("'2026-03-29 02:30:00'"),
+            false,
+            DateValue::Make(2026, 3, 29, 2, 30, 0));
+        row("date in a repeated hour",
+            "BeginDate",
+            QStringLiteral("'2026-10-25 02:30:00'"),
+            false,
+            DateValue::Make(2026, 10, 25, 2, 30, 0));
+        row("date with T and fraction",
+            "BeginDate",
+            QStringLiteral("'2026-03-05T14:20:07.123Z'"),
+            true,
+            DateValue::Make(2026, 3, 5, 14, 20, 7));
+        row("date day first",
+            "BeginDate",
+            QStringLiteral("'05.12.2026 14:03'"),
+            true,
+            DateValue::Make(2026, 12, 5, 14, 3, 0));
+        row("date with blanks",
+            "BeginDate",
+            QStringLiteral("' 2026-03-05 14:20:07 '"),
+            true,
+            DateValue::Make(2026, 3, 5, 14, 20, 7));
+        row("date of no day", "BeginDate", QStringLiteral("'2026-02-30 10:00:00'"), true, DateValue::Zero());
+        row("date of wide digits", "BeginDate", QStringLiteral("'２０２６-03-05 14:20:07'"), true, DateValue::Zero());
+        row("date null", "BeginDate", QStringLiteral("NULL"), false, DateValue::Zero());
+        row("day", "Day", QStringLiteral("'2026-03-05'"), false, DateValue::Make(2026, 3, 5));
+        row("day with a time", "Day", QStringLiteral("'2026-03-05 14:20:07'"), true, DateValue::Make(2026, 3, 5));
+        row("text", "Note", QStringLiteral("'Ёжик'"), false, QStringLiteral("Ёжик"));
+        row("text cut",
+            "Note",
+            QLatin1Char('\'') + QString(60, QLatin1Char('x')) + QLatin1Char('\''),
+            false,
+            QString(50, QLatin1Char('x')));
+        row("text null", "Note", QStringLiteral("NULL"), false, QString());
+    }
+
+    void typedReadsMatchValue()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, literal);
+        QFETCH(bool, asText);
+        QFETCH(QVariant, expected);
+        QFETCH(bool, logged);
+        const QByteArray zone = qgetenv("TZ");
+        const auto restore = qScopeGuard([&zone] { zone.isNull() ? qunsetenv("TZ") : qputenv("TZ", zone); });
+        qputenv("TZ", "Europe/Berlin");
+        const auto desktop = Desktop(QStringLiteral("D"));
+        QVERIFY(Seance(desktop->Code(), 1));
+        const bool odbc = TestDatabase::IsOdbc();
+        const QString column =
+            odbc ? QLatin1Char('"') + field.toLower() + QLatin1Char('"') : QLatin1Char('[') + field + QLatin1Char(']');
+        QStringList statements;
+        if (odbc && asText) {
+            statements << QStringLiteral("ALTER TABLE \"seances\" ALTER COLUMN ") + column
+                              + QStringLiteral(" TYPE VARCHAR");
+        }
+        statements << (odbc ? QStringLiteral("UPDATE \"seances\" SET ") : QStringLiteral("UPDATE [Seances] SET "))
+                          + column + QLatin1Char('=') + literal;
+        for (const QString &statement : statements) {
+            QString description;
+            QVERIFY2(Connection::Current()->Execute(statement, description), qPrintable(description));
+        }
+        const QRegularExpression unreadable(QStringLiteral("не читается как число"));
+        if (logged) {
+            QTest::ignoreMessage(QtWarningMsg, unreadable);
+        }
+        QTest::failOnWarning(unreadable);
+        RecordReader reader(T("Seances"), nullptr);
+        QString error;
+        QVERIFY2(reader.Open(error) && reader.Next(error), qPrintable(error));
+        const auto fields = T("Seances")->Fields();
+        qint32 tested = 0;
+        for (qint32 position = 0; position <= fields->Count() + 1; ++position) {
+            if (position >= 1 && position <= fields->Count() && fields->Item(position)->mName() == field) {
+                tested = position;
+            }
+            const QVariant value = reader.Value(position);
+            QCOMPARE(reader.NumberAt(position), value.toDouble());
+            QCOMPARE(reader.TextAt(position), value.toString());
+            QCOMPARE(reader.TextAt(position).isNull(), value.toString().isNull());
+            QCOMPARE(reader.DateAt(position), value.toDateTime());
+            QCOMPARE(reader.DateAt(position).timeSpec(), value.toDateTime().timeSpec());
+            QCOMPARE(reader.MoneyAt(position).Units(), value.value<Currency>().Units());
+        }
+        QVERIFY(tested > 0);
+        QCOMPARE(reader.Value(tested), expected);
+    }
+
     void recordSets()
     {
         const auto desktop = Desktop(QStringLiteral("D"));

@@ -175,6 +175,9 @@ void TestReportLoaders::megabytesRoundedOnce_data()
     QTest::newRow("above one megabyte") << 2990696.0 << QStringLiteral("2.8521");
     QTest::newRow("a million") << 1000000.0 << QStringLiteral("0.9537");
     QTest::newRow("one and a half") << 1572864.0 << QStringLiteral("1.5");
+    // A fraction of a byte arrives as a decimal text; 2^40 bytes lie beyond the amounts read digit by digit.
+    QTest::newRow("half a byte more") << 1572864.5 << QStringLiteral("1.5");
+    QTest::newRow("a terabyte") << 1099511627776.0 << QStringLiteral("1048576");
 }
 
 void TestReportLoaders::megabytesRoundedOnce()
