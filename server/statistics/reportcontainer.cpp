@@ -72,10 +72,7 @@ void ReportContainer::Clear()
 
 void ReportContainer::AddBatch(const ReportBatch &Batch, const ReportTotals &Totals, bool Complete)
 {
-    m_model->AddRows(Batch.Rows);
-    for (const CellUpdate &update : Batch.Updates) {
-        m_model->UpdateCell(update.Row, update.Column, update.Text);
-    }
+    m_model->AddRows(Batch);
     if (Complete || m_model->WaitingCount() * ShownShareDivisor >= m_model->rowCount()) {
         m_model->ShowWaiting();
         m_footer->SetTotals(Totals);

@@ -1,6 +1,5 @@
 #include "statistics/seancesreport.h"
 
-#include "generalhelpers.h"
 #include "textdates.h"
 
 SeancesReport::SeancesReport(const ReportFilter &Filter)
@@ -125,23 +124,23 @@ void SeancesReport::TakePayment(qint32 SeanceCode, qint32 Sum)
     }
     listed->Sum += Sum;
     RunningTotals().Sum += Currency(Sum);
-    UpdateCell(listed->Row, SumColumn, RoublesText(listed->Sum));
+    UpdateCell(listed->Row, SumColumn, ReportCell::Roubles(listed->Sum));
 }
 
 void SeancesReport::List(qint32 SeanceCode, const Seance &Paid, qint32 Sum)
 {
     ReportTotals &totals = RunningTotals();
     totals.Sum += Currency(Sum);
-    const qsizetype row = AddRow(MakeItemKey(SeanceCode),
-                                 {DateTimeCell(Paid.Begin),
-                                  DateTimeCell(Paid.End),
+    const qsizetype row = AddRow(SeanceCode,
+                                 {ReportCell::DateTime(Paid.Begin),
+                                  ReportCell::DateTime(Paid.End),
                                   FormatDuration(Paid.Duration, false),
                                   Paid.Computer,
                                   Paid.Desktop,
                                   Paid.Rate,
-                                  RoublesText(Sum),
-                                  FormatSum(Paid.Download),
-                                  FormatSum(Paid.Upload)});
+                                  ReportCell::Roubles(Sum),
+                                  ReportCell::Sum(Paid.Download),
+                                  ReportCell::Sum(Paid.Upload)});
     m_listed.insert(SeanceCode, {row, Sum});
     ++totals.Count;
     totals.Duration += Paid.Duration;

@@ -1,8 +1,6 @@
 #include "statistics/servicesreport.h"
 
 #include "core/dbvalues.h"
-#include "generalhelpers.h"
-#include "textdates.h"
 
 ServicesReport::ServicesReport(const ReportFilter &Filter)
     : PeriodTableReport(Filter, QStringLiteral("Services"), QStringLiteral("ServiceTime"))
@@ -33,11 +31,11 @@ bool ServicesReport::AddRecord(const Rollstrake::RecordReader &Record, QString &
     }
     const qint32 amount = IntAt(Record, m_amount);
     const Currency sum = ToKopecks(Currency(amount) * found->Price);
-    AddRow(MakeItemKey(Record.Code()),
-           {DateTimeCell(DateAt(Record, m_time)),
+    AddRow(Record.Code(),
+           {ReportCell::DateTime(DateAt(Record, m_time)),
             found->Name,
             QString::number(amount),
-            FormatSum(sum),
+            ReportCell::Sum(sum),
             TextAt(Record, m_comment)});
     ++RunningTotals().Count;
     RunningTotals().Sum += sum;

@@ -711,14 +711,14 @@ void TestReportLoaders::rowsOnStepEdges()
         for (const QDateTime &moment : {day, day.addSecs(24 * 3600 - 1)}) {
             AddEdgeRow(kind, moment, int(moments.size()));
             expected.Add(int(moments.size()), moment, moment.addSecs(60));
-            moments << DateTimeCell(moment);
+            moments << ReportCell::DateTime(moment).Text();
         }
     }
     const QDateTime busy = DateValue::Make(2026, 11, 15, 18, 30);
     for (int i = 0; i <= PeriodRows::StepRows; ++i) {
         AddEdgeRow(kind, busy, int(moments.size()));
         expected.Add(int(moments.size()), busy, busy.addSecs(60));
-        moments << DateTimeCell(busy);
+        moments << ReportCell::DateTime(busy).Text();
     }
     QVERIFY2(transaction.Commit(err), qPrintable(err));
     moments.sort();
