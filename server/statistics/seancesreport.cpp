@@ -117,8 +117,8 @@ void SeancesReport::TakePayment(qint32 SeanceCode, qint32 Sum)
         m_unlisted.erase(unlisted);
         return;
     }
-    const auto listed = m_listed.find(SeanceCode);
-    if (listed == m_listed.end()) {
+    ListedSums::Listed *const listed = m_listed.Find(SeanceCode);
+    if (listed == nullptr) {
         m_waiting[SeanceCode].append(Sum);
         return;
     }
@@ -134,16 +134,25 @@ void SeancesReport::List(qint32 SeanceCode, const Seance &Paid, qint32 Sum)
     const qsizetype row = AddRow(SeanceCode,
                                  {ReportCell::DateTime(Paid.Begin),
                                   ReportCell::DateTime(Paid.End),
-                                  FormatDuration(Paid.Duration, false),
+                                  DurationText(Paid.Duration),
                                   Paid.Computer,
                                   Paid.Desktop,
                                   Paid.Rate,
                                   ReportCell::Roubles(Sum),
                                   ReportCell::Sum(Paid.Download),
                                   ReportCell::Sum(Paid.Upload)});
-    m_listed.insert(SeanceCode, {row, Sum});
+    m_listed.Add(SeanceCode, qint32(row), Sum);
     ++totals.Count;
     totals.Duration += Paid.Duration;
     totals.Download += Paid.Download;
     totals.Upload += Paid.Upload;
+}
+
+const QString &SeancesReport::DurationText(qint32 Minutes)
+{
+    auto found = m_durations.constFind(Minutes);
+    if (found == m_durations.constEnd()) {
+        found = m_durations.insert(Minutes, FormatDuration(Minutes, false));
+    }
+    return *found;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "statistics/listedsums.h"
 #include "statistics/paymentsreading.h"
 #include "statistics/periodrows.h"
 #include "statistics/reportloader.h"
@@ -40,13 +41,6 @@ private:
         Currency Upload;
     };
 
-    // A listed seance: its row and the sum its cell shows.
-    struct Listed
-    {
-        qsizetype Row = 0;
-        qint64 Sum = 0;
-    };
-
     bool Prepare(QString &ErrString);
     // The next step of the seances is due: they are behind the payments (or the payments are read).
     bool SeancesDue() const;
@@ -54,6 +48,9 @@ private:
     void TakePayment(qint32 SeanceCode, qint32 Sum);
     // Lists the seance with its first payment.
     void List(qint32 SeanceCode, const Seance &Paid, qint32 Sum);
+    // The text of a duration, one shared string for each: the list keeps a text shared with it
+    // without hashing it again.
+    const QString &DurationText(qint32 Minutes);
 
     ReportTable m_seances;
     PaymentsReading m_payments;
@@ -62,7 +59,8 @@ private:
     // The seances read and not paid yet, and those listed: a year's listed seances keep only what
     // their sum's updates need.
     QHash<qint32, Seance> m_unlisted;
-    QHash<qint32, Listed> m_listed;
+    ListedSums m_listed;
+    QHash<qint32, QString> m_durations;
     // Payments whose seance has not been read (yet), in their order.
     QHash<qint32, QList<qint32>> m_waiting;
     qint32 m_computerCode = 0;
