@@ -35,11 +35,11 @@ bool CardPaysReport::AddRecord(const Rollstrake::RecordReader &Record, QString &
     const qint32 sum = IntAt(Record, m_sum);
     const QStringList &card = *found;
     AddRow(Record.Code(),
-           {ReportCell::DateTime(DateAt(Record, m_payDate)),
-            card.at(0),
-            card.at(1),
-            card.at(2),
-            ReportCell::Sum(Currency(sum))});
+           ReportCell::DateTime(DateAt(Record, m_payDate)),
+           card.at(0),
+           card.at(1),
+           card.at(2),
+           ReportCell::Sum(Currency(sum)));
     ++RunningTotals().Count;
     RunningTotals().Sum += Currency(sum);
     return true;

@@ -27,7 +27,7 @@ bool HistoryReport::AddRecord(const Rollstrake::RecordReader &Record, QString &)
     if (number == m_numbers.constEnd()) {
         number = m_numbers.insert(computer, QString::number(computer));
     }
-    AddRow(Record.Code(), {ReportCell::DateTime(DateAt(Record, m_time)), *number, TextAt(Record, m_description)});
+    AddRow(Record.Code(), ReportCell::DateTime(DateAt(Record, m_time)), *number, TextAt(Record, m_description));
     ++RunningTotals().Count;
     return true;
 }

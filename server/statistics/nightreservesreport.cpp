@@ -123,13 +123,13 @@ void NightReservesReport::TakePayment(const PaymentsReading::Payment &Payment)
     }
     // "О" for a reserve paid in full, "Р" for a prepaid one (Cyrillic letters).
     paid.Row = AddRow(Payment.Link,
-                      {ReportCell::DateTime(Payment.PayDate()),
-                       ReportCell::DateTime(paid.NightDate),
-                       paid.Computer,
-                       paid.Nickname,
-                       paid.Desktop,
-                       paid.Rate,
-                       paid.IsFullPay ? QStringLiteral("О") : QStringLiteral("Р"),
-                       ReportCell::Roubles(paid.Sum)});
+                      ReportCell::DateTime(Payment.PayDate()),
+                      ReportCell::DateTime(paid.NightDate),
+                      paid.Computer,
+                      paid.Nickname,
+                      paid.Desktop,
+                      paid.Rate,
+                      paid.IsFullPay ? QStringLiteral("О") : QStringLiteral("Р"),
+                      ReportCell::Roubles(paid.Sum));
     ++totals.Count;
 }

@@ -205,9 +205,14 @@ ReportCell::Packed ReportCell::Value() const
     return m_packed;
 }
 
-const QString &ReportCell::TextValue() const
+const QString &ReportCell::TextValue() const &
 {
     return m_text;
+}
+
+QString ReportCell::TextValue() &&
+{
+    return std::move(m_text);
 }
 
 bool ReportCell::Pack(const QString &Text, Packed &Value)

@@ -31,7 +31,8 @@ public:
     // The number of a packed cell.
     Packed Value() const;
     // The text of a text cell.
-    const QString &TextValue() const;
+    const QString &TextValue() const &;
+    QString TextValue() &&;
 
     // The number of a text in a packed form; false for any other text, whose text is kept.
     static bool Pack(const QString &Text, Packed &Value);

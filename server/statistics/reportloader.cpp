@@ -49,12 +49,6 @@ void ReportLoader::Finish()
     m_done = true;
 }
 
-qsizetype ReportLoader::AddRow(qint32 Code, std::initializer_list<ReportCell> Cells)
-{
-    m_batch.AddRow(Code, Cells);
-    return m_rowCount++;
-}
-
 void ReportLoader::UpdateCell(qsizetype Row, int Column, ReportCell Value)
 {
     m_batch.UpdateCell(Row, Column, std::move(Value));
@@ -79,7 +73,7 @@ bool LoadToEnd(ReportLoader &Loader, std::vector<ReportRow> &Rows, QString &ErrS
         for (qsizetype row = 0; row < batch.RowCount(); ++row) {
             QStringList cells;
             for (int column = 0; column < batch.Width(); ++column) {
-                cells << batch.Cell(row, column).Text();
+                cells << batch.CellText(row, column);
             }
             const qint32 code = batch.Code(row);
             Rows.push_back({code != 0 ? MakeItemKey(code) : QString(), cells});

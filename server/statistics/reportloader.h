@@ -8,7 +8,7 @@
 #include <QString>
 #include <QStringList>
 
-#include <initializer_list>
+#include <utility>
 #include <vector>
 
 // One row of a report list as text: its key (MakeItemKey of the reported record's code, empty for
@@ -55,8 +55,16 @@ protected:
     // Reads one slice, calling Finish after the last; false with the reason on a failure.
     virtual bool ReadNext(QString &ErrString) = 0;
     void Finish();
-    // Adds a row (its record's code, 0 for none) and answers its index among all rows of the load.
-    qsizetype AddRow(qint32 Code, std::initializer_list<ReportCell> Cells);
+
+    // Adds a row (its record's code, 0 for none, and its cells) and answers its index among all
+    // rows of the load.
+    template <typename... Cells>
+    qsizetype AddRow(qint32 Code, Cells &&...Values)
+    {
+        m_batch.AddRow(Code, std::forward<Cells>(Values)...);
+        return m_rowCount++;
+    }
+
     void UpdateCell(qsizetype Row, int Column, ReportCell Value);
     const ReportFilter &Filter() const;
     ReportTotals &RunningTotals();

@@ -166,7 +166,9 @@ void ReportModel::AddRows(const ReportBatch &Batch)
     m_codes.ReserveFor(m_codes.size() + rows);
     for (qsizetype row = 0; row < Batch.RowCount(); ++row) {
         for (int column = 0; column < m_width; ++column) {
-            m_cells.push_back(Intern(Batch.Cell(row, column)));
+            Cell number = 0;
+            const QString *text = Batch.CellAt(row, column, number);
+            m_cells.push_back(text != nullptr ? Intern(*text) : number);
         }
         m_codes.push_back(Batch.Code(row));
     }

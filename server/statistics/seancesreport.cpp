@@ -132,15 +132,15 @@ void SeancesReport::List(qint32 SeanceCode, const Seance &Paid, qint32 Sum)
     ReportTotals &totals = RunningTotals();
     totals.Sum += Currency(Sum);
     const qsizetype row = AddRow(SeanceCode,
-                                 {ReportCell::DateTime(Paid.Begin),
-                                  ReportCell::DateTime(Paid.End),
-                                  DurationText(Paid.Duration),
-                                  Paid.Computer,
-                                  Paid.Desktop,
-                                  Paid.Rate,
-                                  ReportCell::Roubles(Sum),
-                                  ReportCell::Sum(Paid.Download),
-                                  ReportCell::Sum(Paid.Upload)});
+                                 ReportCell::DateTime(Paid.Begin),
+                                 ReportCell::DateTime(Paid.End),
+                                 DurationText(Paid.Duration),
+                                 Paid.Computer,
+                                 Paid.Desktop,
+                                 Paid.Rate,
+                                 ReportCell::Roubles(Sum),
+                                 ReportCell::Sum(Paid.Download),
+                                 ReportCell::Sum(Paid.Upload));
     m_listed.Add(SeanceCode, qint32(row), Sum);
     ++totals.Count;
     totals.Duration += Paid.Duration;

@@ -32,11 +32,11 @@ bool ServicesReport::AddRecord(const Rollstrake::RecordReader &Record, QString &
     const qint32 amount = IntAt(Record, m_amount);
     const Currency sum = ToKopecks(Currency(amount) * found->Price);
     AddRow(Record.Code(),
-           {ReportCell::DateTime(DateAt(Record, m_time)),
-            found->Name,
-            QString::number(amount),
-            ReportCell::Sum(sum),
-            TextAt(Record, m_comment)});
+           ReportCell::DateTime(DateAt(Record, m_time)),
+           found->Name,
+           QString::number(amount),
+           ReportCell::Sum(sum),
+           TextAt(Record, m_comment));
     ++RunningTotals().Count;
     RunningTotals().Sum += sum;
     return true;

@@ -29,7 +29,7 @@ ReportBatch TextRows(const QList<std::pair<qint32, QStringList>> &Rows)
 {
     ReportBatch batch;
     for (const auto &[code, cells] : Rows) {
-        batch.AddRow(code, {cells.value(0), cells.value(1)});
+        batch.AddRow(code, cells.value(0), cells.value(1));
     }
     return batch;
 }
@@ -187,7 +187,7 @@ void TestReportModel::numbersAsWritten()
                              ? moment.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"))
                              : DateToString(moment, true, QStringLiteral("/"));
     ReportBatch batch;
-    batch.AddRow(1, {ReportCell::DateTime(moment), ReportCell::Sum(sum)});
+    batch.AddRow(1, ReportCell::DateTime(moment), ReportCell::Sum(sum));
     m_model->AddRows(batch);
     m_model->ShowWaiting();
     QCOMPARE(m_model->Text(0, 0), date);
