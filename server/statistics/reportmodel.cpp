@@ -151,6 +151,7 @@ void ReportModel::Clear()
     m_texts.clear();
     m_textIndex.clear();
     m_sharedTexts.clear();
+    m_emptyText = -1;
     endResetModel();
     if (m_sortColumn >= 0) {
         m_sortColumn = -1;
@@ -312,6 +313,10 @@ ReportModel::Cell ReportModel::Intern(const QString &Text)
     // A text the loader hands out again and again (a computer's number, a rate's name) is one
     // shared string: found by where its characters lie, it is not hashed again. The characters
     // cannot change or go while a copy is kept here.
+    // An empty cell (a service without a comment) is common and needs no hash.
+    if (Text.isEmpty() && m_emptyText >= 0) {
+        return Cell(m_emptyText);
+    }
     const SharedText where{Text.constData(), Text.size()};
     const auto shared = m_sharedTexts.constFind(where);
     if (shared != m_sharedTexts.constEnd()) {
@@ -325,6 +330,9 @@ ReportModel::Cell ReportModel::Intern(const QString &Text)
         index = quint32(m_texts.size());
         m_texts << Text;
         m_textIndex.insert(Text, index);
+        if (Text.isEmpty()) {
+            m_emptyText = index;
+        }
     }
     // Bounded: a loader may also share a string per record (a reserve's nickname); those start the
     // cache afresh rather than grow it with the rows.

@@ -112,6 +112,8 @@ private:
     std::vector<quint32> m_order;
     QStringList m_texts;
     QHash<QString, quint32> m_textIndex;
+    // The index of the empty text; -1 before it is kept.
+    qint64 m_emptyText = -1;
     // The texts interned from strings shared with their maker, by where their characters lie.
     using SharedText = std::pair<const QChar *, qsizetype>;
     QHash<SharedText, std::pair<QString, quint32>> m_sharedTexts;

@@ -6,6 +6,7 @@ SeancesReport::SeancesReport(const ReportFilter &Filter)
     : ReportLoader(Filter)
     , m_payments(Filter, QStringLiteral("Seance"))
     , m_seanceRows(Filter.DateFrom, Filter.Until())
+    , m_durations([](qint32 Minutes) { return FormatDuration(Minutes, false); })
 {
 }
 
@@ -134,7 +135,7 @@ void SeancesReport::List(qint32 SeanceCode, const Seance &Paid, qint32 Sum)
     const qsizetype row = AddRow(SeanceCode,
                                  ReportCell::DateTime(Paid.Begin),
                                  ReportCell::DateTime(Paid.End),
-                                 DurationText(Paid.Duration),
+                                 m_durations.Text(Paid.Duration),
                                  Paid.Computer,
                                  Paid.Desktop,
                                  Paid.Rate,
@@ -146,13 +147,4 @@ void SeancesReport::List(qint32 SeanceCode, const Seance &Paid, qint32 Sum)
     totals.Duration += Paid.Duration;
     totals.Download += Paid.Download;
     totals.Upload += Paid.Upload;
-}
-
-const QString &SeancesReport::DurationText(qint32 Minutes)
-{
-    auto found = m_durations.constFind(Minutes);
-    if (found == m_durations.constEnd()) {
-        found = m_durations.insert(Minutes, FormatDuration(Minutes, false));
-    }
-    return *found;
 }

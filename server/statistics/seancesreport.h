@@ -1,6 +1,7 @@
 #pragma once
 
 #include "statistics/listedsums.h"
+#include "statistics/numbertexts.h"
 #include "statistics/paymentsreading.h"
 #include "statistics/periodrows.h"
 #include "statistics/reportloader.h"
@@ -48,9 +49,6 @@ private:
     void TakePayment(qint32 SeanceCode, qint32 Sum);
     // Lists the seance with its first payment.
     void List(qint32 SeanceCode, const Seance &Paid, qint32 Sum);
-    // The text of a duration, one shared string for each: the list keeps a text shared with it
-    // without hashing it again.
-    const QString &DurationText(qint32 Minutes);
 
     ReportTable m_seances;
     PaymentsReading m_payments;
@@ -60,7 +58,7 @@ private:
     // their sum's updates need.
     QHash<qint32, Seance> m_unlisted;
     ListedSums m_listed;
-    QHash<qint32, QString> m_durations;
+    NumberTexts m_durations;
     // Payments whose seance has not been read (yet), in their order.
     QHash<qint32, QList<qint32>> m_waiting;
     qint32 m_computerCode = 0;

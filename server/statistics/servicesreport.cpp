@@ -4,6 +4,7 @@
 
 ServicesReport::ServicesReport(const ReportFilter &Filter)
     : PeriodTableReport(Filter, QStringLiteral("Services"), QStringLiteral("ServiceTime"))
+    , m_amounts([](qint32 Number) { return QString::number(Number); })
 {
 }
 
@@ -34,7 +35,7 @@ bool ServicesReport::AddRecord(const Rollstrake::RecordReader &Record, QString &
     AddRow(Record.Code(),
            ReportCell::DateTime(DateAt(Record, m_time)),
            found->Name,
-           QString::number(amount),
+           m_amounts.Text(amount),
            ReportCell::Sum(sum),
            TextAt(Record, m_comment));
     ++RunningTotals().Count;
