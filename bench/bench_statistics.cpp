@@ -182,7 +182,7 @@ void MeasureDenseDay(const QDateTime &Day)
         if (!loader->Step(err)) {
             qFatal("%s", qPrintable(err));
         }
-        rows += qint64(loader->TakeBatch().Rows.size());
+        rows += qint64(loader->TakeBatch().RowCount());
         longestMs = qMax(longestMs, step.nsecsElapsed() / 1e6);
         ++steps;
     }

@@ -1,8 +1,6 @@
 #include "statistics/cardpaysreport.h"
 
 #include "core/dbvalues.h"
-#include "generalhelpers.h"
-#include "textdates.h"
 
 #include <utility>
 
@@ -35,11 +33,13 @@ bool CardPaysReport::AddRecord(const Rollstrake::RecordReader &Record, QString &
                                 TextValue(*card, QStringLiteral("OwnerLastName"))});
     }
     const qint32 sum = IntAt(Record, m_sum);
-    // Made in its final size: appending the card's texts to a shorter list grew it twice a row.
-    QStringList cells;
-    cells.reserve(found->size() + 2);
-    cells << DateTimeCell(DateAt(Record, m_payDate)) << *found << FormatSum(sum);
-    AddRow(MakeItemKey(Record.Code()), std::move(cells));
+    const QStringList &card = *found;
+    AddRow(Record.Code(),
+           ReportCell::DateTime(DateAt(Record, m_payDate)),
+           card.at(0),
+           card.at(1),
+           card.at(2),
+           ReportCell::Sum(Currency(sum)));
     ++RunningTotals().Count;
     RunningTotals().Sum += Currency(sum);
     return true;

@@ -94,6 +94,16 @@ public:
         return m_items[Index];
     }
 
+    Item *begin()
+    {
+        return m_items;
+    }
+
+    Item *end()
+    {
+        return m_items + m_size;
+    }
+
     const Item *begin() const
     {
         return m_items;

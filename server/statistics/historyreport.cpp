@@ -1,9 +1,8 @@
 #include "statistics/historyreport.h"
 
-#include "generalhelpers.h"
-
 HistoryReport::HistoryReport(const ReportFilter &Filter)
     : PeriodTableReport(Filter, QStringLiteral("History"), QStringLiteral("HistoryDate"))
+    , m_numbers([](qint32 Number) { return QString::number(Number); })
 {
 }
 
@@ -24,12 +23,10 @@ void HistoryReport::SetConditions(Rollstrake::DBFilterFields &Conditions)
 
 bool HistoryReport::AddRecord(const Rollstrake::RecordReader &Record, QString &)
 {
-    const qint32 computer = IntAt(Record, m_computer);
-    auto number = m_numbers.constFind(computer);
-    if (number == m_numbers.constEnd()) {
-        number = m_numbers.insert(computer, QString::number(computer));
-    }
-    AddRow(MakeItemKey(Record.Code()), {DateTimeCell(DateAt(Record, m_time)), *number, TextAt(Record, m_description)});
+    AddRow(Record.Code(),
+           ReportCell::DateTime(DateAt(Record, m_time)),
+           m_numbers.Text(IntAt(Record, m_computer)),
+           TextAt(Record, m_description));
     ++RunningTotals().Count;
     return true;
 }

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "statistics/numbertexts.h"
 #include "statistics/periodtablereport.h"
 
-#include <QHash>
 #include <QString>
 
 // The history lines of the period: time, the computer's number as the line keeps it (also of a
@@ -21,6 +21,5 @@ private:
     qint32 m_time = 0;
     qint32 m_computer = 0;
     qint32 m_description = 0;
-    // The text of each computer number met: one shared string, not one made per line.
-    QHash<qint32, QString> m_numbers;
+    NumberTexts m_numbers;
 };

@@ -118,18 +118,18 @@ void NightReservesReport::TakePayment(const PaymentsReading::Payment &Payment)
     paid.Sum += Payment.Sum;
     totals.Sum += Currency(Payment.Sum);
     if (paid.Row >= 0) {
-        UpdateCell(paid.Row, SumColumn, RoublesText(paid.Sum));
+        UpdateCell(paid.Row, SumColumn, ReportCell::Roubles(paid.Sum));
         return;
     }
     // "О" for a reserve paid in full, "Р" for a prepaid one (Cyrillic letters).
-    paid.Row = AddRow(MakeItemKey(Payment.Link),
-                      {DateTimeCell(Payment.PayDate()),
-                       DateTimeCell(paid.NightDate),
-                       paid.Computer,
-                       paid.Nickname,
-                       paid.Desktop,
-                       paid.Rate,
-                       paid.IsFullPay ? QStringLiteral("О") : QStringLiteral("Р"),
-                       RoublesText(paid.Sum)});
+    paid.Row = AddRow(Payment.Link,
+                      ReportCell::DateTime(Payment.PayDate()),
+                      ReportCell::DateTime(paid.NightDate),
+                      paid.Computer,
+                      paid.Nickname,
+                      paid.Desktop,
+                      paid.Rate,
+                      paid.IsFullPay ? QStringLiteral("О") : QStringLiteral("Р"),
+                      ReportCell::Roubles(paid.Sum));
     ++totals.Count;
 }

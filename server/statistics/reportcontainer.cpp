@@ -70,12 +70,13 @@ void ReportContainer::Clear()
     m_footer->SetTotals(ReportTotals());
 }
 
-void ReportContainer::AddBatch(const ReportBatch &Batch, const ReportTotals &Totals, bool Complete)
+void ReportContainer::AddBatch(const ReportBatch &Batch)
 {
-    m_model->AddRows(Batch.Rows);
-    for (const CellUpdate &update : Batch.Updates) {
-        m_model->UpdateCell(update.Row, update.Column, update.Text);
-    }
+    m_model->AddRows(Batch);
+}
+
+void ReportContainer::ShowRows(const ReportTotals &Totals, bool Complete)
+{
     if (Complete || m_model->WaitingCount() * ShownShareDivisor >= m_model->rowCount()) {
         m_model->ShowWaiting();
         m_footer->SetTotals(Totals);

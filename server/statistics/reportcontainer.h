@@ -51,10 +51,12 @@ public:
 
     // No rows and zero totals: the start of every load.
     void Clear();
-    // Takes the batch's rows after the others and gives the rows taken before their new cells. The
-    // list shows the rows taken, with Totals in the footer, when Complete or when they are many
-    // beside those it shows: each time the view takes rows it lays out all of them again.
-    void AddBatch(const ReportBatch &Batch, const ReportTotals &Totals, bool Complete);
+    // Takes the batch's rows after the others, not shown yet, and gives the rows taken before their
+    // new cells.
+    void AddBatch(const ReportBatch &Batch);
+    // Shows Totals in the footer, and the rows taken when Complete or when they are many beside those
+    // the list shows: each time the view takes rows it lays out all of them again.
+    void ShowRows(const ReportTotals &Totals, bool Complete);
     // The rows the list shows.
     qsizetype RowCount() const;
     // The record codes of the rows shown that have a key, in the list's current order.

@@ -1,6 +1,6 @@
 #include "statistics/reportloader.h"
 
-#include "textdates.h"
+#include "generalhelpers.h"
 
 #include <utility>
 
@@ -35,8 +35,7 @@ ReportBatch ReportLoader::TakeBatch()
 
 void ReportLoader::GiveBack(ReportBatch Used)
 {
-    Used.Rows.clear();
-    Used.Updates.clear();
+    Used.Clear();
     m_spare = std::move(Used);
 }
 
@@ -50,15 +49,9 @@ void ReportLoader::Finish()
     m_done = true;
 }
 
-qsizetype ReportLoader::AddRow(QString Key, QStringList Cells)
+void ReportLoader::UpdateCell(qsizetype Row, int Column, ReportCell Value)
 {
-    m_batch.Rows.push_back({std::move(Key), std::move(Cells)});
-    return m_rowCount++;
-}
-
-void ReportLoader::UpdateCell(qsizetype Row, int Column, const QString &Text)
-{
-    m_batch.Updates.push_back({Row, Column, Text});
+    m_batch.UpdateCell(Row, Column, std::move(Value));
 }
 
 const ReportFilter &ReportLoader::Filter() const
@@ -76,18 +69,18 @@ bool LoadToEnd(ReportLoader &Loader, std::vector<ReportRow> &Rows, QString &ErrS
     bool ok = true;
     while (ok && !Loader.Done()) {
         ok = Loader.Step(ErrString);
-        ReportBatch batch = Loader.TakeBatch();
-        for (ReportRow &row : batch.Rows) {
-            Rows.push_back(std::move(row));
+        const ReportBatch batch = Loader.TakeBatch();
+        for (qsizetype row = 0; row < batch.RowCount(); ++row) {
+            QStringList cells;
+            for (int column = 0; column < batch.Width(); ++column) {
+                cells << batch.CellText(row, column);
+            }
+            const qint32 code = batch.Code(row);
+            Rows.push_back({code != 0 ? MakeItemKey(code) : QString(), cells});
         }
-        for (const CellUpdate &update : batch.Updates) {
-            Rows[static_cast<size_t>(update.Row)].Cells[update.Column] = update.Text;
+        for (const CellUpdate &update : batch.Updates()) {
+            Rows[static_cast<size_t>(update.Row)].Cells[update.Column] = update.Value.Text();
         }
     }
     return ok;
-}
-
-QString RoublesText(qint64 Sum)
-{
-    return FormatSum(Currency::FromUnits(Sum * Currency::Scale));
 }

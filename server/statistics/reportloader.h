@@ -1,37 +1,24 @@
 #pragma once
 
 #include "currency.h"
+#include "statistics/reportbatch.h"
 #include "statistics/reportfilter.h"
 #include "statistics/steppedload.h"
 
 #include <QString>
 #include <QStringList>
 
+#include <utility>
 #include <vector>
 
-// One row of a report list: its key (MakeItemKey of the reported record's code, empty for none)
-// and its cells, the first being the row's text.
+// One row of a report list as text: its key (MakeItemKey of the reported record's code, empty for
+// none) and its cells, the first being the row's text.
 struct ReportRow final
 {
     QString Key;
     QStringList Cells;
 
     bool operator==(const ReportRow &) const = default;
-};
-
-// A new text for a cell of a row handed out before (a seance's sum grows with its payments).
-struct CellUpdate final
-{
-    qsizetype Row = 0;
-    int Column = 0;
-    QString Text;
-};
-
-// What one step of a load adds to the list.
-struct ReportBatch final
-{
-    std::vector<ReportRow> Rows;
-    std::vector<CellUpdate> Updates;
 };
 
 // The totals of the rows listed so far: a count, a sum of money (the kopecks of services kept), a
@@ -46,9 +33,6 @@ struct ReportTotals final
 
     bool operator==(const ReportTotals &) const = default;
 };
-
-// Whole roubles as text: "1 234,00".
-QString RoublesText(qint64 Sum);
 
 // A report's load from the database: plain rows and totals, read step by step so that a long period
 // never holds the window up. Each Step reads one slice of the period; the rows and changed cells it
@@ -71,9 +55,17 @@ protected:
     // Reads one slice, calling Finish after the last; false with the reason on a failure.
     virtual bool ReadNext(QString &ErrString) = 0;
     void Finish();
-    // Adds a row and answers its index among all rows of the load.
-    qsizetype AddRow(QString Key, QStringList Cells);
-    void UpdateCell(qsizetype Row, int Column, const QString &Text);
+
+    // Adds a row (its record's code, 0 for none, and its cells) and answers its index among all
+    // rows of the load.
+    template <typename... Cells>
+    qsizetype AddRow(qint32 Code, Cells &&...Values)
+    {
+        m_batch.AddRow(Code, std::forward<Cells>(Values)...);
+        return m_rowCount++;
+    }
+
+    void UpdateCell(qsizetype Row, int Column, ReportCell Value);
     const ReportFilter &Filter() const;
     ReportTotals &RunningTotals();
 

@@ -3,7 +3,6 @@
 #include "controls/inputhelpers.h"
 #include "core/widgets/guihelpers.h"
 #include "generalhelpers.h"
-#include "textdates.h"
 
 #include <QCollator>
 #include <QThread>
@@ -13,147 +12,11 @@
 
 namespace
 {
-using Cell = quint64;
-
-// A date-time cell, "dd/MM/yyyy hh:mm:ss", kept as its 14 digits in their order: their numeric
-// order is the text order of the cells.
-constexpr Cell DateFlag = Cell(1) << 63;
-constexpr int DateLength = 19;
-constexpr int DateDigits = 14;
-constexpr int Decimal = 10;
-
-bool IsDateSeparatorAt(int Position, QChar Character)
-{
-    switch (Position) {
-    case 2:
-    case 5:
-        return Character == QLatin1Char('/');
-    case 10:
-        return Character == QLatin1Char(' ');
-    case 13:
-    case 16:
-        return Character == QLatin1Char(':');
-    default:
-        return false;
-    }
-}
-
-bool PackDate(const QString &Text, Cell &Packed)
-{
-    if (Text.size() != DateLength) {
-        return false;
-    }
-    Cell digits = 0;
-    for (int i = 0; i < DateLength; ++i) {
-        const QChar character = Text.at(i);
-        if (IsDateSeparatorAt(i, character)) {
-            continue;
-        }
-        if (character < QLatin1Char('0') || character > QLatin1Char('9')) {
-            return false;
-        }
-        digits = digits * Decimal + Cell(character.unicode() - '0');
-    }
-    Packed = DateFlag | digits;
-    return true;
-}
-
-QString UnpackDate(Cell Packed)
-{
-    QString text(DateLength, QLatin1Char('0'));
-    Cell digits = Packed & ~DateFlag;
-    int left = DateDigits;
-    for (int i = DateLength - 1; i >= 0; --i) {
-        if (i == 2 || i == 5) {
-            text[i] = QLatin1Char('/');
-        } else if (i == 10) {
-            text[i] = QLatin1Char(' ');
-        } else if (i == 13 || i == 16) {
-            text[i] = QLatin1Char(':');
-        } else if (left-- > 0) {
-            text[i] = QLatin1Char(char('0' + digits % Decimal));
-            digits /= Decimal;
-        }
-    }
-    return text;
-}
+using Cell = ReportModel::Cell;
 
 bool IsDate(Cell Value)
 {
-    return (Value & DateFlag) != 0;
-}
-
-// A sum cell as FormatSum writes it ("-1 234,50", groups parted by a no-break space), kept as its
-// hundredths: a year's traffic and sums are mostly distinct texts, each costing more than its row.
-// Only the form FormatSum gives is packed, so that unpacking gives the text back exactly.
-constexpr Cell SumFlag = Cell(1) << 62;
-constexpr Cell SumNegative = Cell(1) << 61;
-constexpr Cell SumLimit = Cell(1) << 53;
-constexpr qsizetype GroupDigits = 3;
-constexpr qsizetype CentsDigits = 2;
-constexpr qint64 CentsPerWhole = 100;
-
-bool IsSum(Cell Value)
-{
-    return !IsDate(Value) && (Value & SumFlag) != 0;
-}
-
-bool IsAsciiDigit(QChar Character)
-{
-    return Character >= QLatin1Char('0') && Character <= QLatin1Char('9');
-}
-
-// The whole part's digits, each group of three after the first parted by a no-break space, no
-// leading zero but for a lone "0".
-bool ReadWholeDigits(QStringView Whole, Cell &Value)
-{
-    const qsizetype size = Whole.size();
-    if (size % (GroupDigits + 1) == 0 || (Whole.at(0) == QLatin1Char('0') && size > 1)) {
-        return false;
-    }
-    const qsizetype first = size % (GroupDigits + 1);
-    for (qsizetype i = 0; i < size; ++i) {
-        const bool separator = i >= first && (i - first) % (GroupDigits + 1) == 0 && i > 0;
-        if (separator ? Whole.at(i) != QChar(0x00A0) : !IsAsciiDigit(Whole.at(i))) {
-            return false;
-        }
-        if (!separator) {
-            Value = Value * Decimal + Cell(Whole.at(i).unicode() - '0');
-            if (Value >= SumLimit) {
-                return false;
-            }
-        }
-    }
-    return true;
-}
-
-bool PackSum(const QString &Text, Cell &Packed)
-{
-    const bool negative = Text.startsWith(QLatin1Char('-'));
-    const QStringView digits = QStringView(Text).mid(negative ? 1 : 0);
-    const qsizetype comma = digits.size() - CentsDigits - 1;
-    if (comma < 1 || digits.at(comma) != QLatin1Char(',') || !IsAsciiDigit(digits.at(comma + 1))
-        || !IsAsciiDigit(digits.at(comma + 2))) {
-        return false;
-    }
-    Cell cents = 0;
-    if (!ReadWholeDigits(digits.left(comma), cents)) {
-        return false;
-    }
-    cents = cents * CentsPerWhole + Cell(digits.at(comma + 1).unicode() - '0') * Decimal
-            + Cell(digits.at(comma + 2).unicode() - '0');
-    if (cents >= SumLimit || (negative && cents == 0)) {
-        return false;
-    }
-    Packed = SumFlag | (negative ? SumNegative : 0) | cents;
-    return true;
-}
-
-QString UnpackSum(Cell Packed)
-{
-    const auto cents = qint64(Packed & (SumNegative - 1));
-    const qint64 units = cents * (Currency::Scale / CentsPerWhole);
-    return FormatSum(Currency::FromUnits((Packed & SumNegative) != 0 ? -units : units));
+    return ReportCell::IsDate(Value);
 }
 
 // The order of a column's cells (given in the shown order) by their texts; ties keep their order.
@@ -208,10 +71,7 @@ std::vector<quint32> SortedOrder(const std::vector<Cell> &Cells, const TextOf &C
 
 QString TextOfCell(Cell Value, const QStringList &Texts)
 {
-    if (IsDate(Value)) {
-        return UnpackDate(Value);
-    }
-    return IsSum(Value) ? UnpackSum(Value) : Texts.at(qsizetype(Value));
+    return ReportCell::IsPackedValue(Value) ? ReportCell::Unpack(Value) : Texts.at(qsizetype(Value));
 }
 } // namespace
 
@@ -291,6 +151,7 @@ void ReportModel::Clear()
     m_texts.clear();
     m_textIndex.clear();
     m_sharedTexts.clear();
+    m_emptyText = -1;
     endResetModel();
     if (m_sortColumn >= 0) {
         m_sortColumn = -1;
@@ -299,17 +160,21 @@ void ReportModel::Clear()
     ReapSorters();
 }
 
-void ReportModel::AddRows(const std::vector<ReportRow> &Rows)
+void ReportModel::AddRows(const ReportBatch &Batch)
 {
-    m_cells.ReserveFor(m_cells.size() + Rows.size() * size_t(m_width));
-    m_codes.ReserveFor(m_codes.size() + Rows.size());
-    const QString none;
-    for (const ReportRow &row : Rows) {
-        const auto given = int(row.Cells.size());
+    const auto rows = size_t(Batch.RowCount());
+    m_cells.ReserveFor(m_cells.size() + rows * size_t(m_width));
+    m_codes.ReserveFor(m_codes.size() + rows);
+    for (qsizetype row = 0; row < Batch.RowCount(); ++row) {
         for (int column = 0; column < m_width; ++column) {
-            m_cells.push_back(Intern(column < given ? row.Cells.at(column) : none));
+            Cell number = 0;
+            const QString *text = Batch.CellAt(row, column, number);
+            m_cells.push_back(text != nullptr ? Intern(*text) : number);
         }
-        m_codes.push_back(row.Key.isEmpty() ? 0 : GetKeyNum(row.Key));
+        m_codes.push_back(Batch.Code(row));
+    }
+    for (const CellUpdate &update : Batch.Updates()) {
+        UpdateCell(update.Row, update.Column, update.Value);
     }
 }
 
@@ -334,12 +199,12 @@ qsizetype ReportModel::WaitingCount() const
     return qsizetype(m_codes.size()) - m_shown;
 }
 
-void ReportModel::UpdateCell(qsizetype Row, int Column, const QString &Text)
+void ReportModel::UpdateCell(qsizetype Row, int Column, const ReportCell &Value)
 {
     if (Row < 0 || size_t(Row) >= m_codes.size() || Column < 0 || Column >= m_width) {
         return;
     }
-    m_cells[size_t(Row) * size_t(m_width) + size_t(Column)] = Intern(Text);
+    m_cells[size_t(Row) * size_t(m_width) + size_t(Column)] = Intern(Value);
     if (Row >= m_shown) {
         return;
     }
@@ -434,15 +299,24 @@ void ReportModel::ReapSorters()
     std::erase_if(m_sorters, [](const auto &sorter) { return sorter->isFinished(); });
 }
 
+ReportModel::Cell ReportModel::Intern(const ReportCell &Value)
+{
+    return Value.IsPacked() ? Value.Value() : Intern(Value.TextValue());
+}
+
 ReportModel::Cell ReportModel::Intern(const QString &Text)
 {
     Cell packed = 0;
-    if (PackDate(Text, packed) || PackSum(Text, packed)) {
+    if (ReportCell::Pack(Text, packed)) {
         return packed;
     }
     // A text the loader hands out again and again (a computer's number, a rate's name) is one
     // shared string: found by where its characters lie, it is not hashed again. The characters
     // cannot change or go while a copy is kept here.
+    // An empty cell (a service without a comment) is common and needs no hash.
+    if (Text.isEmpty() && m_emptyText >= 0) {
+        return Cell(m_emptyText);
+    }
     const SharedText where{Text.constData(), Text.size()};
     const auto shared = m_sharedTexts.constFind(where);
     if (shared != m_sharedTexts.constEnd()) {
@@ -456,6 +330,9 @@ ReportModel::Cell ReportModel::Intern(const QString &Text)
         index = quint32(m_texts.size());
         m_texts << Text;
         m_textIndex.insert(Text, index);
+        if (Text.isEmpty()) {
+            m_emptyText = index;
+        }
     }
     // Bounded: a loader may also share a string per record (a reserve's nickname); those start the
     // cache afresh rather than grow it with the rows.

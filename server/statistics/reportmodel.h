@@ -1,7 +1,7 @@
 #pragma once
 
 #include "statistics/growingarray.h"
-#include "statistics/reportloader.h"
+#include "statistics/reportbatch.h"
 
 #include <QAbstractTableModel>
 #include <QHash>
@@ -15,8 +15,8 @@
 
 class QThread;
 
-// The rows of a report list, compact: a date-time cell is kept as its digits, every other text
-// once however many cells show it, and a row's key as its record code; cells are formatted when
+// The rows of a report list, compact: a date-time or sum cell is kept as its number, every other
+// text once however many cells show it, and a row's key as its record code; cells are formatted when
 // shown. Sorting by a column's text runs off the window's thread on a copy of that column and the
 // new order is swapped in at once, so that a year of rows sorts while the window keeps answering.
 class ReportModel final : public QAbstractTableModel
@@ -24,7 +24,7 @@ class ReportModel final : public QAbstractTableModel
     Q_OBJECT
 
 public:
-    using Cell = quint64;
+    using Cell = ReportCell::Packed;
 
     // A copy of the rows as shown when it was taken, their cells kept compact, apart from the
     // loads, sorts and clears that follow: an export reads it a slice at a time.
@@ -69,15 +69,14 @@ public:
 
     // No rows, no mark; a sort still running is dropped.
     void Clear();
-    // Keeps the rows after the others, not shown yet (a row's key is MakeItemKey of a record code,
-    // or empty).
-    void AddRows(const std::vector<ReportRow> &Rows);
+    // Keeps the batch's rows after the others, not shown yet, and takes its new cell values.
+    void AddRows(const ReportBatch &Batch);
     // Shows the rows kept and not shown: the view lays out all its rows again at each call.
     void ShowWaiting();
     // The rows kept and not shown.
     qsizetype WaitingCount() const;
-    // A new text for a cell of the row that was AddRows' Row-th (in the order rows were added).
-    void UpdateCell(qsizetype Row, int Column, const QString &Text);
+    // A new value for a cell of the row that was AddRows' Row-th (in the order rows were added).
+    void UpdateCell(qsizetype Row, int Column, const ReportCell &Value);
     // The text of a cell of a row as shown.
     QString Text(int Row, int Column) const;
     // The record code of a row as shown; 0 for a row without a key.
@@ -94,6 +93,7 @@ signals:
     void Sorted();
 
 private:
+    Cell Intern(const ReportCell &Value);
     Cell Intern(const QString &Text);
     QString CellText(Cell Value) const;
     int StorageRow(int Row) const;
@@ -112,6 +112,8 @@ private:
     std::vector<quint32> m_order;
     QStringList m_texts;
     QHash<QString, quint32> m_textIndex;
+    // The index of the empty text; -1 before it is kept.
+    qint64 m_emptyText = -1;
     // The texts interned from strings shared with their maker, by where their characters lie.
     using SharedText = std::pair<const QChar *, qsizetype>;
     QHash<SharedText, std::pair<QString, quint32>> m_sharedTexts;

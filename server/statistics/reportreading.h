@@ -63,8 +63,6 @@ qint32 IntAt(const Rollstrake::RecordReader &Row, qint32 Position);
 QString TextAt(const Rollstrake::RecordReader &Row, qint32 Position);
 QDateTime DateAt(const Rollstrake::RecordReader &Row, qint32 Position);
 Currency MoneyAt(const Rollstrake::RecordReader &Row, qint32 Position);
-// A date-time cell: "05/12/2026 14:03:27".
-QString DateTimeCell(const QDateTime &Value);
 // Bytes as megabytes kept to four decimals: 1,000,000 bytes give 0.9537.
 Currency Megabytes(Currency Bytes);
 // The amount in whole kopecks, a half away from zero as FormatSum shows it (0.125 gives 0.13): a

@@ -1,12 +1,12 @@
 #include "statistics/seancesreport.h"
 
-#include "generalhelpers.h"
 #include "textdates.h"
 
 SeancesReport::SeancesReport(const ReportFilter &Filter)
     : ReportLoader(Filter)
     , m_payments(Filter, QStringLiteral("Seance"))
     , m_seanceRows(Filter.DateFrom, Filter.Until())
+    , m_durations([](qint32 Minutes) { return FormatDuration(Minutes, false); })
 {
 }
 
@@ -118,31 +118,31 @@ void SeancesReport::TakePayment(qint32 SeanceCode, qint32 Sum)
         m_unlisted.erase(unlisted);
         return;
     }
-    const auto listed = m_listed.find(SeanceCode);
-    if (listed == m_listed.end()) {
+    ListedSums::Listed *const listed = m_listed.Find(SeanceCode);
+    if (listed == nullptr) {
         m_waiting[SeanceCode].append(Sum);
         return;
     }
     listed->Sum += Sum;
     RunningTotals().Sum += Currency(Sum);
-    UpdateCell(listed->Row, SumColumn, RoublesText(listed->Sum));
+    UpdateCell(listed->Row, SumColumn, ReportCell::Roubles(listed->Sum));
 }
 
 void SeancesReport::List(qint32 SeanceCode, const Seance &Paid, qint32 Sum)
 {
     ReportTotals &totals = RunningTotals();
     totals.Sum += Currency(Sum);
-    const qsizetype row = AddRow(MakeItemKey(SeanceCode),
-                                 {DateTimeCell(Paid.Begin),
-                                  DateTimeCell(Paid.End),
-                                  FormatDuration(Paid.Duration, false),
-                                  Paid.Computer,
-                                  Paid.Desktop,
-                                  Paid.Rate,
-                                  RoublesText(Sum),
-                                  FormatSum(Paid.Download),
-                                  FormatSum(Paid.Upload)});
-    m_listed.insert(SeanceCode, {row, Sum});
+    const qsizetype row = AddRow(SeanceCode,
+                                 ReportCell::DateTime(Paid.Begin),
+                                 ReportCell::DateTime(Paid.End),
+                                 m_durations.Text(Paid.Duration),
+                                 Paid.Computer,
+                                 Paid.Desktop,
+                                 Paid.Rate,
+                                 ReportCell::Roubles(Sum),
+                                 ReportCell::Sum(Paid.Download),
+                                 ReportCell::Sum(Paid.Upload));
+    m_listed.Add(SeanceCode, qint32(row), Sum);
     ++totals.Count;
     totals.Duration += Paid.Duration;
     totals.Download += Paid.Download;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "statistics/listedsums.h"
+#include "statistics/numbertexts.h"
 #include "statistics/paymentsreading.h"
 #include "statistics/periodrows.h"
 #include "statistics/reportloader.h"
@@ -40,13 +42,6 @@ private:
         Currency Upload;
     };
 
-    // A listed seance: its row and the sum its cell shows.
-    struct Listed
-    {
-        qsizetype Row = 0;
-        qint64 Sum = 0;
-    };
-
     bool Prepare(QString &ErrString);
     // The next step of the seances is due: they are behind the payments (or the payments are read).
     bool SeancesDue() const;
@@ -62,7 +57,8 @@ private:
     // The seances read and not paid yet, and those listed: a year's listed seances keep only what
     // their sum's updates need.
     QHash<qint32, Seance> m_unlisted;
-    QHash<qint32, Listed> m_listed;
+    ListedSums m_listed;
+    NumberTexts m_durations;
     // Payments whose seance has not been read (yet), in their order.
     QHash<qint32, QList<qint32>> m_waiting;
     qint32 m_computerCode = 0;

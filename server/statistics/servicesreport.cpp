@@ -1,11 +1,10 @@
 #include "statistics/servicesreport.h"
 
 #include "core/dbvalues.h"
-#include "generalhelpers.h"
-#include "textdates.h"
 
 ServicesReport::ServicesReport(const ReportFilter &Filter)
     : PeriodTableReport(Filter, QStringLiteral("Services"), QStringLiteral("ServiceTime"))
+    , m_amounts([](qint32 Number) { return QString::number(Number); })
 {
 }
 
@@ -33,12 +32,12 @@ bool ServicesReport::AddRecord(const Rollstrake::RecordReader &Record, QString &
     }
     const qint32 amount = IntAt(Record, m_amount);
     const Currency sum = ToKopecks(Currency(amount) * found->Price);
-    AddRow(MakeItemKey(Record.Code()),
-           {DateTimeCell(DateAt(Record, m_time)),
-            found->Name,
-            QString::number(amount),
-            FormatSum(sum),
-            TextAt(Record, m_comment)});
+    AddRow(Record.Code(),
+           ReportCell::DateTime(DateAt(Record, m_time)),
+           found->Name,
+           m_amounts.Text(amount),
+           ReportCell::Sum(sum),
+           TextAt(Record, m_comment));
     ++RunningTotals().Count;
     RunningTotals().Sum += sum;
     return true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "statistics/numbertexts.h"
 #include "statistics/periodtablereport.h"
 
 #include <QHash>
@@ -28,4 +29,5 @@ private:
     qint32 m_time = 0;
     qint32 m_comment = 0;
     QHash<qint32, ServiceType> m_types;
+    NumberTexts m_amounts;
 };

@@ -39,8 +39,9 @@ constexpr qint32 InformationTwips = 5000;
 // Around the report containers, as the tab strip's inside.
 constexpr qint32 PageMarginTwips = 120;
 constexpr int ProgressSteps = 1000;
-// How often a load shows its progress and the rows it read.
-constexpr qint64 ShowEveryMs = 50;
+// How often a load shows its progress and the rows it read: four times a second moves them on
+// smoothly, and each repaint of a list costs as much as thousands of its rows' reading.
+constexpr qint64 ShowEveryMs = 250;
 constexpr int ProgressWidthPixels = 160;
 const QString AttentionTitle = QStringLiteral("Внимание!");
 
@@ -371,7 +372,7 @@ void StatisticFrame::StartLoad(ReportKind Kind)
     }
     if (Kind == ReportKind::Chart) {
         auto load = std::make_unique<OccupancyLoader>(m_filter);
-        m_present = [this, chart = load.get()](bool Ok, bool Done) {
+        m_present = [this, chart = load.get()](bool Ok, bool Done, bool) {
             if (Ok && Done) {
                 m_chart->SetData(chart->Result().Counts(), chart->Result().Labels());
             }
@@ -383,10 +384,15 @@ void StatisticFrame::StartLoad(ReportKind Kind)
         container->Clear();
         container->Footer()->SetActionsEnabled(false);
         auto load = MakeReportLoader(Kind, m_filter);
-        m_present = [container, list = load.get()](bool Ok, bool Done) {
+        // Each step's rows go to the list at once, so that one batch's room serves every step;
+        // they are shown only as often as the list is repainted.
+        m_present = [container, list = load.get()](bool Ok, bool Done, bool Show) {
             ReportBatch batch = list->TakeBatch();
-            container->AddBatch(batch, list->Totals(), !Ok || Done);
+            container->AddBatch(batch);
             list->GiveBack(std::move(batch));
+            if (Show) {
+                container->ShowRows(list->Totals(), !Ok || Done);
+            }
         };
         m_load = std::move(load);
     }
@@ -407,8 +413,9 @@ void StatisticFrame::LoadStep()
     const bool done = m_load->Done();
     // Showing repaints the list, its totals and the progress, which costs more than a small
     // report's step: the first step shows at once, the others at most every ShowEveryMs.
-    if (!ok || done || !m_sinceShown.isValid() || m_sinceShown.elapsed() >= ShowEveryMs) {
-        m_present(ok, done);
+    const bool show = !ok || done || !m_sinceShown.isValid() || m_sinceShown.elapsed() >= ShowEveryMs;
+    m_present(ok, done, show);
+    if (show) {
         m_progress->setValue(static_cast<int>(m_load->Progress() * ProgressSteps));
         m_sinceShown.start();
     }

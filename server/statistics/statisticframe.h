@@ -123,10 +123,10 @@ private:
     QHash<ReportKind, ReportContainer *> m_containers;
     QString m_exportFolder;
     std::function<bool(const QString &)> m_openDocument;
-    // The running load, a list's or the chart's, and what shows each of its steps (Ok false after
-    // a failure, Done after the last step).
+    // The running load, a list's or the chart's, and what takes each of its steps (Ok false after
+    // a failure, Done after the last step, Show when the step is to be shown).
     std::unique_ptr<SteppedLoad> m_load;
-    std::function<void(bool Ok, bool Done)> m_present;
+    std::function<void(bool Ok, bool Done, bool Show)> m_present;
     std::unique_ptr<BusyCursor> m_busy;
     QTimer m_stepTimer;
     // Since the load's steps were last shown; invalid until its first step.

@@ -6,6 +6,7 @@
 #include "statistics/occupancyloader.h"
 #include "statistics/periodrows.h"
 #include "statistics/reportloaders.h"
+#include "statistics/seancesreport.h"
 #include "textdates.h"
 
 #include <QSqlError>
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <random>
 
 namespace
 {
@@ -77,6 +79,7 @@ private slots:
     void servicesAtTheCurrentPrice();
     void internetAndHistory();
     void longPeriodInOrder();
+    void seededPaymentsSumPerSeance();
     void failedReadLeavesNothing();
     void occupancy_data();
     void occupancy();
@@ -458,6 +461,45 @@ void TestReportLoaders::longPeriodInOrder()
     QCOMPARE(loaded.Totals.Count, qint64(Days * LinesPerDay));
 }
 
+// Seances begun at random moments (their codes out of the order they are listed in), each paid one
+// to three times at random, some payments before the period or before the seance's begin: each row
+// shows the sum of its seance's payments in the period, and the totals are those sums'.
+void TestReportLoaders::seededPaymentsSumPerSeance()
+{
+    constexpr int Seances = 300;
+    std::mt19937 random(64);
+    const ReportFilter filter = ReportData::Days(5, 25);
+    QHash<QString, qint64> expected;
+    qint64 total = 0;
+    QString err;
+    Rollstrake::Transaction transaction;
+    QVERIFY2(transaction.Begin(err), qPrintable(err));
+    for (int i = 0; i < Seances; ++i) {
+        const QDateTime begin = ReportData::At(5, 0).addSecs(qint64(random() % (20 * 24 * 3600)));
+        const qint32 seance = m_data->AddSeance(m_data->Computer(1 + i % 3), begin, begin.addSecs(3600));
+        const int payments = 1 + int(random() % 3);
+        for (int pay = 0; pay < payments; ++pay) {
+            const QDateTime paid = begin.addSecs(qint64(random() % (5 * 24 * 3600)) - 4 * 24 * 3600);
+            const qint32 sum = random() % 2 == 0 ? 70 : 100;
+            m_data->Pay(seance, paid, sum);
+            if (paid >= filter.DateFrom && paid <= filter.DateTo) {
+                expected[MakeItemKey(seance)] += sum;
+                total += sum;
+            }
+        }
+    }
+    QVERIFY2(transaction.Commit(err), qPrintable(err));
+
+    const Loaded loaded = Load(ReportKind::Seances, filter);
+    QVERIFY2(loaded.Ok, qPrintable(loaded.Error));
+    QCOMPARE(loaded.Rows.size(), size_t(expected.size()));
+    for (const ReportRow &row : loaded.Rows) {
+        QCOMPARE(row.Cells.at(SeancesReport::SumColumn), FormatSum(Currency(expected.value(row.Key))));
+    }
+    QCOMPARE(loaded.Totals.Sum, Currency(total));
+    QCOMPARE(loaded.Totals.Count, qint64(expected.size()));
+}
+
 void TestReportLoaders::failedReadLeavesNothing()
 {
     m_data->AddHistory(ReportData::At(5, 8), 1, QString());
@@ -714,14 +756,14 @@ void TestReportLoaders::rowsOnStepEdges()
         for (const QDateTime &moment : {day, day.addSecs(24 * 3600 - 1)}) {
             AddEdgeRow(kind, moment, int(moments.size()));
             expected.Add(int(moments.size()), moment, moment.addSecs(60));
-            moments << DateTimeCell(moment);
+            moments << ReportCell::DateTime(moment).Text();
         }
     }
     const QDateTime busy = DateValue::Make(2026, 11, 15, 18, 30);
     for (int i = 0; i <= PeriodRows::StepRows; ++i) {
         AddEdgeRow(kind, busy, int(moments.size()));
         expected.Add(int(moments.size()), busy, busy.addSecs(60));
-        moments << DateTimeCell(busy);
+        moments << ReportCell::DateTime(busy).Text();
     }
     QVERIFY2(transaction.Commit(err), qPrintable(err));
     moments.sort();

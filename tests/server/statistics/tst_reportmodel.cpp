@@ -1,8 +1,10 @@
 #include "controls/inputhelpers.h"
 #include "controls/sortedlistview.h"
 #include "core/widgets/guihelpers.h"
+#include "datevalue.h"
 #include "statistics/reportlistview.h"
 #include "statistics/reportmodel.h"
+#include "textdates.h"
 
 #include <QAbstractItemModelTester>
 #include <QCollator>
@@ -10,6 +12,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <limits>
 #include <random>
 
 namespace
@@ -19,6 +22,16 @@ ReportModel::Marks TestMarks()
     return {SortedListView::MarkImage(SortedListView::SortedAscending),
             SortedListView::MarkImage(SortedListView::SortedDescending),
             SortedListView::MarkImage(SortedListView::NotSorted)};
+}
+
+// A batch of rows of the model's two columns, each a record code (0 for none) and its texts.
+ReportBatch TextRows(const QList<std::pair<qint32, QStringList>> &Rows)
+{
+    ReportBatch batch;
+    for (const auto &[code, cells] : Rows) {
+        batch.AddRow(code, cells.value(0), cells.value(1));
+    }
+    return batch;
 }
 
 QStringList ColumnTexts(const ReportModel &Model, int Column)
@@ -42,6 +55,8 @@ private slots:
     void cleanup();
     void rowsAsGiven();
     void sumsAsGiven();
+    void numbersAsWritten_data();
+    void numbersAsWritten();
     void sortRule_data();
     void sortRule();
     void seededSortsKeepSelection();
@@ -75,11 +90,11 @@ void TestReportModel::rowsAsGiven()
         {QStringLiteral("31/01/0001 00:00:09"), QString()},
         {QStringLiteral("05-12-2026 14:03:27"), QStringLiteral("Игры")},
     };
-    std::vector<ReportRow> rows;
+    QList<std::pair<qint32, QStringList>> rows;
     for (const QStringList &row : cells) {
-        rows.push_back({rows.size() % 2 == 0 ? QStringLiteral("C%1").arg(rows.size() + 7) : QString(), row});
+        rows.append({rows.size() % 2 == 0 ? qint32(rows.size() + 7) : 0, row});
     }
-    m_model->AddRows(rows);
+    m_model->AddRows(TextRows(rows));
     // A row kept and not yet shown takes its new cell too.
     m_model->UpdateCell(1, 1, QStringLiteral("150,00"));
     QCOMPARE(m_model->rowCount(), 0);
@@ -96,7 +111,7 @@ void TestReportModel::rowsAsGiven()
     const ReportModel::RowsCopy copy = m_model->CopyRows();
     m_model->Clear();
     QCOMPARE(m_model->rowCount(), 0);
-    m_model->AddRows({{QString(), {QStringLiteral("x"), QStringLiteral("y")}}});
+    m_model->AddRows(TextRows({{0, {QStringLiteral("x"), QStringLiteral("y")}}}));
     m_model->ShowWaiting();
     QCOMPARE(copy.Count(), 4);
     QCOMPARE(copy.Row(1), QStringList({cells[1][0], QStringLiteral("150,00")}));
@@ -123,11 +138,11 @@ void TestReportModel::sumsAsGiven()
                               QStringLiteral("9007199254740993,00"),
                               QStringLiteral("90") + space + QStringLiteral("071") + space + QStringLiteral("992")
                                   + space + QStringLiteral("547") + space + QStringLiteral("409,93")};
-    std::vector<ReportRow> rows;
+    QList<std::pair<qint32, QStringList>> rows;
     for (const QString &sum : sums) {
-        rows.push_back({QString(), {QString(), sum}});
+        rows.append({0, {QString(), sum}});
     }
-    m_model->AddRows(rows);
+    m_model->AddRows(TextRows(rows));
     m_model->ShowWaiting();
     QCOMPARE(ColumnTexts(*m_model, 1), sums);
     QSignalSpy sorted(m_model.get(), &ReportModel::Sorted);
@@ -144,6 +159,40 @@ void TestReportModel::sumsAsGiven()
     const ReportModel::RowsCopy copy = m_model->CopyRows();
     QCOMPARE(copy.Row(0).at(1), expected.first());
     QCOMPARE(copy.Row(copy.Count() - 1).at(1), expected.last());
+}
+
+void TestReportModel::numbersAsWritten_data()
+{
+    QTest::addColumn<qint64>("units");
+    QTest::addColumn<QDateTime>("moment");
+    // Sums at the rounding's edges and beyond what a cell keeps as a number; moments at the ends
+    // of the years a cell writes with four digits, and past them.
+    const qint64 hundredth = Currency::Scale / 100;
+    QTest::newRow("half a hundredth") << hundredth / 2 << DateValue::Make(2026, 3, 29, 2, 30, 0);
+    QTest::newRow("less than half, negative") << -(hundredth / 2 - 1) << DateValue::Make(0, 1, 1);
+    QTest::newRow("half, negative") << -(hundredth / 2) << DateValue::Make(9999, 12, 31, 23, 59, 59);
+    QTest::newRow("grouped, negative") << -1234567891LL * hundredth << DateValue::Make(-1, 12, 31);
+    QTest::newRow("too many hundredths") << (qint64(1) << 53) * hundredth << DateValue::Make(10000, 1, 1);
+    QTest::newRow("the least") << std::numeric_limits<qint64>::min() << QDateTime();
+}
+
+void TestReportModel::numbersAsWritten()
+{
+    QFETCH(qint64, units);
+    QFETCH(QDateTime, moment);
+    // A sum and a moment handed as numbers show what their texts would: FormatSum's, and a date's
+    // "dd/MM/yyyy hh:mm:ss" (its own writing where that form does not hold it).
+    const Currency sum = Currency::FromUnits(units);
+    const QString date = moment.isValid() && moment.date().year() >= 0 && moment.date().year() <= 9999
+                             ? moment.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"))
+                             : DateToString(moment, true, QStringLiteral("/"));
+    ReportBatch batch;
+    batch.AddRow(1, ReportCell::DateTime(moment), ReportCell::Sum(sum));
+    m_model->AddRows(batch);
+    m_model->ShowWaiting();
+    QCOMPARE(m_model->Text(0, 0), date);
+    QCOMPARE(m_model->Text(0, 1), FormatSum(sum));
+    QCOMPARE(m_model->CopyRows().Row(0), QStringList({date, FormatSum(sum)}));
 }
 
 void TestReportModel::sortRule_data()
@@ -188,11 +237,11 @@ void TestReportModel::sortRule()
                                QStringLiteral("10"),
                                QStringLiteral("B"),
                                QStringLiteral("9")};
-    std::vector<ReportRow> rows;
+    QList<std::pair<qint32, QStringList>> rows;
     for (int i = 0; i < dates.size(); ++i) {
-        rows.push_back({QString(), {dates.at(i), texts.at(i)}});
+        rows.append({0, {dates.at(i), texts.at(i)}});
     }
-    m_model->AddRows(rows);
+    m_model->AddRows(TextRows(rows));
     m_model->ShowWaiting();
     ReportListView view(m_model.get());
     view.resize(400, 200);
@@ -220,14 +269,14 @@ void TestReportModel::seededSortsKeepSelection()
 {
     std::mt19937 random(25);
     const auto addRows = [&](int Count) {
-        std::vector<ReportRow> rows;
+        QList<std::pair<qint32, QStringList>> rows;
         for (int i = 0; i < Count; ++i) {
             const int day = 1 + int(random() % 28);
-            rows.push_back({QStringLiteral("C%1").arg(m_model->rowCount() + i + 1),
-                            {QStringLiteral("%1/03/2026 12:00:00").arg(day, 2, 10, QLatin1Char('0')),
-                             QString::number(random() % 40)}});
+            rows.append({m_model->rowCount() + i + 1,
+                         {QStringLiteral("%1/03/2026 12:00:00").arg(day, 2, 10, QLatin1Char('0')),
+                          QString::number(random() % 40)}});
         }
-        m_model->AddRows(rows);
+        m_model->AddRows(TextRows(rows));
         m_model->ShowWaiting();
     };
     addRows(3000);
