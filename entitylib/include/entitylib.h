@@ -247,6 +247,17 @@ public:
 };
 
 // A data type keyword (enFieldType) with the value rules of the type. Converted values are
+// A date and time as its parts, as the wall clock shows it.
+struct DateParts
+{
+    int Year = 0;
+    int Month = 0;
+    int Day = 0;
+    int Hours = 0;
+    int Minutes = 0;
+    int Seconds = 0;
+};
+
 // INT: double; VARCHAR: QString; DOUBLE: Currency; DATETIME and DATE: QDateTime (UTC wall clock,
 // DATE at 00:00:00). Conversion never fails: a non-number becomes 0, a non-date 30/12/1899.
 class ROLLSTRAKE_EXPORT FieldType : public VocabularyEntry
@@ -272,12 +283,15 @@ public:
 private:
     // Library use: the library's own classes reach these as friends.
     friend class Field;
+    friend class RecordReader;
 
     // ConvertValue's result for an INT, a DOUBLE and a DATETIME or DATE type, without a QVariant
     // around it: a long read takes millions of them.
     static double ToNumber(const QVariant &Value, bool &Unreadable);
     static Currency ToMoney(const QVariant &Value, bool &Unreadable);
     QDateTime ToDate(const QVariant &Value) const;
+    // ToDate's parts for a text in the stored form; false for any other value.
+    bool ToStoredDateParts(const QVariant &Value, DateParts &Parts) const;
 };
 
 // INT, VARCHAR, DOUBLE, DATETIME, DATE; one shared instance.
@@ -760,6 +774,10 @@ public:
     QString TextAt(qint32 Position) const;
     QDateTime DateAt(qint32 Position) const;
     Currency MoneyAt(qint32 Position) const;
+    // DateAt(Position) as its parts, read straight from a text in the stored form (as the embedded
+    // database hands every date) without making a date; false for any other value, which DateAt
+    // reads.
+    bool StoredDateAt(qint32 Position, DateParts &Parts) const;
     // The current row's field at that position as a value object of its own (to reach the record
     // that a foreign key names); null for a position out of range. Built on every call.
     std::shared_ptr<DBField> MakeDBField(qint32 Position, QString &ErrString) const;

@@ -354,6 +354,33 @@ QDateTime FieldType::ToDate(const QVariant &Value) const
     return Code() == ftDATE ? GetDayBound(DateOf(Value), false) : DateOf(Value);
 }
 
+bool FieldType::ToStoredDateParts(const QVariant &Value, DateParts &Parts) const
+{
+    if (Value.typeId() != QMetaType::QString) {
+        return false;
+    }
+    const QStringView text(*static_cast<const QString *>(Value.constData()));
+    if (!IsStoredDateTimeText(text)) {
+        return false;
+    }
+    const bool withTime = text.size() > HourAt;
+    Parts = {DigitsAt(text, YearAt, YearDigits),
+             DigitsAt(text, MonthAt, PartDigits),
+             DigitsAt(text, DayAt, PartDigits),
+             withTime ? DigitsAt(text, HourAt, PartDigits) : 0,
+             withTime ? DigitsAt(text, MinuteAt, PartDigits) : 0,
+             withTime ? DigitsAt(text, SecondAt, PartDigits) : 0};
+    // The parts of a moment that does not exist are no date of ToDate's, which reads them otherwise.
+    if (!QDate::isValid(Parts.Year, Parts.Month, Parts.Day)
+        || !QTime::isValid(Parts.Hours, Parts.Minutes, Parts.Seconds)) {
+        return false;
+    }
+    if (Code() == ftDATE) {
+        Parts.Hours = Parts.Minutes = Parts.Seconds = 0;
+    }
+    return Code() == ftDATE || Code() == ftDATETIME;
+}
+
 QVariant FieldType::GetEmptyValue() const
 {
     return ConvertValue(QVariant());

@@ -35,7 +35,7 @@ bool CardPaysReport::AddRecord(const Rollstrake::RecordReader &Record, QString &
     const qint32 sum = IntAt(Record, m_sum);
     const QStringList &card = *found;
     AddRow(Record.Code(),
-           ReportCell::DateTime(DateAt(Record, m_payDate)),
+           DateCellAt(Record, m_payDate),
            card.at(0),
            card.at(1),
            card.at(2),

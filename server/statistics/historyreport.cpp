@@ -24,7 +24,7 @@ void HistoryReport::SetConditions(Rollstrake::DBFilterFields &Conditions)
 bool HistoryReport::AddRecord(const Rollstrake::RecordReader &Record, QString &)
 {
     AddRow(Record.Code(),
-           ReportCell::DateTime(DateAt(Record, m_time)),
+           DateCellAt(Record, m_time),
            m_numbers.Text(IntAt(Record, m_computer)),
            TextAt(Record, m_description));
     ++RunningTotals().Count;

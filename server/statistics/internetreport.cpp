@@ -31,10 +31,7 @@ bool InternetReport::AddRecord(const Rollstrake::RecordReader &Record, QString &
 {
     // An access of a computer deleted since keeps its row with an empty computer cell.
     QString unreadable;
-    AddRow(0,
-           ReportCell::DateTime(DateAt(Record, m_time)),
-           m_references.Text(Record, m_computer, unreadable),
-           TextAt(Record, m_url));
+    AddRow(0, DateCellAt(Record, m_time), m_references.Text(Record, m_computer, unreadable), TextAt(Record, m_url));
     ++RunningTotals().Count;
     return true;
 }

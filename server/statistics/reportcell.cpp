@@ -160,13 +160,19 @@ ReportCell ReportCell::DateTime(const QDateTime &Value)
         return ReportCell(DateToString(Value, true, QStringLiteral("/")));
     }
     const QTime time = Value.time();
+    return DateTime(year, month, day, time.hour(), time.minute(), time.second());
+}
+
+ReportCell ReportCell::DateTime(int Year, int Month, int Day, int Hours, int Minutes, int Seconds)
+{
+    Q_ASSERT(Year >= 0 && Year <= MaxYear);
     Packed digits = 0;
-    for (const auto &[number, width] : {std::pair{day, 100},
-                                        std::pair{month, 100},
-                                        std::pair{year, 10000},
-                                        std::pair{time.hour(), 100},
-                                        std::pair{time.minute(), 100},
-                                        std::pair{time.second(), 100}}) {
+    for (const auto &[number, width] : {std::pair{Day, 100},
+                                        std::pair{Month, 100},
+                                        std::pair{Year, 10000},
+                                        std::pair{Hours, 100},
+                                        std::pair{Minutes, 100},
+                                        std::pair{Seconds, 100}}) {
         digits = digits * Packed(width) + Packed(number);
     }
     return ReportCell(DateFlag | digits);

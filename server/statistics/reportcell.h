@@ -20,6 +20,8 @@ public:
     ReportCell(QString Text);
     // "05/12/2026 14:03:27".
     static ReportCell DateTime(const QDateTime &Value);
+    // The same of a valid date of the years 0 to 9999 told as its parts.
+    static ReportCell DateTime(int Year, int Month, int Day, int Hours, int Minutes, int Seconds);
     // The sum as FormatSum writes it: "-1 234,50".
     static ReportCell Sum(Currency Amount);
     // Whole roubles: "1 234,00".

@@ -107,6 +107,15 @@ QDateTime DateAt(const Rollstrake::RecordReader &Row, qint32 Position)
     return Row.DateAt(Position);
 }
 
+ReportCell DateCellAt(const Rollstrake::RecordReader &Row, qint32 Position)
+{
+    Rollstrake::DateParts parts;
+    if (Row.StoredDateAt(Position, parts)) {
+        return ReportCell::DateTime(parts.Year, parts.Month, parts.Day, parts.Hours, parts.Minutes, parts.Seconds);
+    }
+    return ReportCell::DateTime(DateAt(Row, Position));
+}
+
 Currency MoneyAt(const Rollstrake::RecordReader &Row, qint32 Position)
 {
     return Row.MoneyAt(Position);

@@ -2,6 +2,7 @@
 
 #include "currency.h"
 #include "entitylib.h"
+#include "statistics/reportcell.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -62,6 +63,9 @@ bool ReadRows(Rollstrake::RecordReader &Reader, const ReportTable::RowTaker &Tak
 qint32 IntAt(const Rollstrake::RecordReader &Row, qint32 Position);
 QString TextAt(const Rollstrake::RecordReader &Row, qint32 Position);
 QDateTime DateAt(const Rollstrake::RecordReader &Row, qint32 Position);
+// The cell of a date field: a date the embedded database stores is packed from its text, without
+// making a date.
+ReportCell DateCellAt(const Rollstrake::RecordReader &Row, qint32 Position);
 Currency MoneyAt(const Rollstrake::RecordReader &Row, qint32 Position);
 // Bytes as megabytes kept to four decimals: 1,000,000 bytes give 0.9537.
 Currency Megabytes(Currency Bytes);

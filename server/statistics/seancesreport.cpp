@@ -97,8 +97,8 @@ void SeancesReport::TakeSeance(const Rollstrake::RecordReader &Row)
     seance.Duration = IntAt(Row, m_duration);
     seance.Download = Megabytes(MoneyAt(Row, m_downloaded));
     seance.Upload = Megabytes(MoneyAt(Row, m_uploaded));
-    seance.Begin = DateAt(Row, m_begin);
-    seance.End = DateAt(Row, m_end);
+    seance.Begin = DateCellAt(Row, m_begin);
+    seance.End = DateCellAt(Row, m_end);
     seance.Computer = m_references.Text(Row, m_computer, unreadable);
     seance.Desktop = m_references.Text(Row, m_desktop, unreadable);
     seance.Rate = m_references.Text(Row, m_rate, unreadable);
@@ -133,8 +133,8 @@ void SeancesReport::List(qint32 SeanceCode, const Seance &Paid, qint32 Sum)
     ReportTotals &totals = RunningTotals();
     totals.Sum += Currency(Sum);
     const qsizetype row = AddRow(SeanceCode,
-                                 ReportCell::DateTime(Paid.Begin),
-                                 ReportCell::DateTime(Paid.End),
+                                 Paid.Begin,
+                                 Paid.End,
                                  m_durations.Text(Paid.Duration),
                                  Paid.Computer,
                                  Paid.Desktop,

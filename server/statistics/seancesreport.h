@@ -32,8 +32,8 @@ private:
     // What a row shows of a seance read and not listed yet.
     struct Seance
     {
-        QDateTime Begin;
-        QDateTime End;
+        ReportCell Begin;
+        ReportCell End;
         QString Computer;
         QString Desktop;
         QString Rate;

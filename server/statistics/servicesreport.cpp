@@ -33,7 +33,7 @@ bool ServicesReport::AddRecord(const Rollstrake::RecordReader &Record, QString &
     const qint32 amount = IntAt(Record, m_amount);
     const Currency sum = ToKopecks(Currency(amount) * found->Price);
     AddRow(Record.Code(),
-           ReportCell::DateTime(DateAt(Record, m_time)),
+           DateCellAt(Record, m_time),
            found->Name,
            m_amounts.Text(amount),
            ReportCell::Sum(sum),

@@ -529,6 +529,7 @@ private slots:
         QVERIFY2(reader.Open(error) && reader.Next(error), qPrintable(error));
         const auto fields = T("Seances")->Fields();
         qint32 tested = 0;
+        int storedDates = 0;
         for (qint32 position = 0; position <= fields->Count() + 1; ++position) {
             if (position >= 1 && position <= fields->Count() && fields->Item(position)->mName() == field) {
                 tested = position;
@@ -540,7 +541,17 @@ private slots:
             QCOMPARE(reader.DateAt(position), value.toDateTime());
             QCOMPARE(reader.DateAt(position).timeSpec(), value.toDateTime().timeSpec());
             QCOMPARE(reader.MoneyAt(position).Units(), value.value<Currency>().Units());
+            DateParts parts;
+            if (reader.StoredDateAt(position, parts)) {
+                QCOMPARE(QDateTime(QDate(parts.Year, parts.Month, parts.Day),
+                                   QTime(parts.Hours, parts.Minutes, parts.Seconds),
+                                   Qt::UTC),
+                         value.toDateTime());
+                ++storedDates;
+            }
         }
+        // The embedded database hands every row's dates in the stored form.
+        QVERIFY(storedDates > 0 || Connection::CurrentDialect() != SqlDialect::SQLite);
         QVERIFY(tested > 0);
         QCOMPARE(reader.Value(tested), expected);
     }
