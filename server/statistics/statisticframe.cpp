@@ -372,10 +372,11 @@ void StatisticFrame::StartLoad(ReportKind Kind)
     }
     if (Kind == ReportKind::Chart) {
         auto load = std::make_unique<OccupancyLoader>(m_filter);
-        m_present = [this, chart = load.get()](bool Ok, bool Done, bool) {
+        m_present = [this, chart = load.get()](bool Ok, bool Done, bool Due) {
             if (Ok && Done) {
                 m_chart->SetData(chart->Result().Counts(), chart->Result().Labels());
             }
+            return Due;
         };
         m_load = std::move(load);
     } else {
@@ -384,22 +385,25 @@ void StatisticFrame::StartLoad(ReportKind Kind)
         container->Clear();
         container->Footer()->SetActionsEnabled(false);
         auto load = MakeReportLoader(Kind, m_filter);
-        // Each step's rows go to the list at once, so that one batch's room serves every step;
-        // they are shown only as often as the list is repainted.
-        m_present = [container, list = load.get()](bool Ok, bool Done, bool Show) {
+        // Each step's rows go to the list at once, so that one batch's room serves every step.
+        // The first rows are shown as soon as there are any, the others when due.
+        m_present = [container, list = load.get()](bool Ok, bool Done, bool Due) {
             ReportBatch batch = list->TakeBatch();
+            const bool first = container->RowCount() == 0 && batch.RowCount() > 0;
             container->AddBatch(batch);
             list->GiveBack(std::move(batch));
-            if (Show) {
-                container->ShowRows(list->Totals(), !Ok || Done);
+            if (!Due && !first) {
+                return false;
             }
+            container->ShowRows(list->Totals(), !Ok || Done);
+            return true;
         };
         m_load = std::move(load);
     }
     m_busy = std::make_unique<BusyCursor>();
     m_progress->setValue(0);
     m_progress->show();
-    m_sinceShown.invalidate();
+    m_sinceShown.start();
     m_stepTimer.start();
 }
 
@@ -412,10 +416,9 @@ void StatisticFrame::LoadStep()
     const bool ok = m_load->Step(err);
     const bool done = m_load->Done();
     // Showing repaints the list, its totals and the progress, which costs more than a small
-    // report's step: the first step shows at once, the others at most every ShowEveryMs.
-    const bool show = !ok || done || !m_sinceShown.isValid() || m_sinceShown.elapsed() >= ShowEveryMs;
-    m_present(ok, done, show);
-    if (show) {
+    // report's step: the steps are shown at most every ShowEveryMs.
+    const bool due = !ok || done || m_sinceShown.elapsed() >= ShowEveryMs;
+    if (m_present(ok, done, due)) {
         m_progress->setValue(static_cast<int>(m_load->Progress() * ProgressSteps));
         m_sinceShown.start();
     }

@@ -124,12 +124,13 @@ private:
     QString m_exportFolder;
     std::function<bool(const QString &)> m_openDocument;
     // The running load, a list's or the chart's, and what takes each of its steps (Ok false after
-    // a failure, Done after the last step, Show when the step is to be shown).
+    // a failure, Done after the last step, Due when the steps are to be shown); it answers whether
+    // it showed them.
     std::unique_ptr<SteppedLoad> m_load;
-    std::function<void(bool Ok, bool Done, bool Show)> m_present;
+    std::function<bool(bool Ok, bool Done, bool Due)> m_present;
     std::unique_ptr<BusyCursor> m_busy;
     QTimer m_stepTimer;
-    // Since the load's steps were last shown; invalid until its first step.
+    // Since the load's steps were last shown, or since it began.
     QElapsedTimer m_sinceShown;
     // The running export, of the list of m_exportKind, with its hourglass.
     std::unique_ptr<ExportJob> m_export;

@@ -8,6 +8,7 @@
 #include "socketctl.h"
 #include "statistics/occupancychart.h"
 #include "statistics/reportcontainer.h"
+#include "statistics/reportmodel.h"
 #include "statistics/statisticfilter.h"
 #include "statistics/statisticframe.h"
 #include "statistics/totalsbar.h"
@@ -58,6 +59,7 @@ private slots:
     void deleteListedNightReserves();
     void failedLoadClearsTheList_data();
     void failedLoadClearsTheList();
+    void newLoadReplacesTheRunningOne_data();
     void newLoadReplacesTheRunningOne();
     void exportWritesADocument();
     void screenshots();
@@ -292,34 +294,73 @@ void TestStatisticFrame::failedLoadClearsTheList()
     }
 }
 
+void TestStatisticFrame::newLoadReplacesTheRunningOne_data()
+{
+    QTest::addColumn<ReportKind>("kind");
+    QTest::addColumn<int>("rowsPerDay");
+    QTest::addColumn<QString>("count");
+    // History lists rows from its first step; the seances only once their payments are read, a
+    // step later. Either load takes steps after its first rows.
+    QTest::newRow("history") << ReportKind::History << 80 << QStringLiteral("HistoryNum");
+    QTest::newRow("seances") << ReportKind::Seances << 40 << QStringLiteral("SeancesNum");
+}
+
 void TestStatisticFrame::newLoadReplacesTheRunningOne()
 {
-    // Two months of history lines: the load takes many steps.
+    QFETCH(ReportKind, kind);
+    QFETCH(int, rowsPerDay);
+    QFETCH(QString, count);
+    // Two months of rows: the load takes many steps.
+    constexpr int Days = 60;
+    const qint64 spacing = 24 * 3600 / rowsPerDay;
     QString err;
     Rollstrake::Transaction transaction;
     QVERIFY2(transaction.Begin(err), qPrintable(err));
-    constexpr int Days = 60;
-    constexpr int LinesPerDay = 48;
-    for (int line = 0; line < Days * LinesPerDay; ++line) {
-        m_data->AddHistory(DateValue::Make(2026, 10, 1).addSecs(line * 1800LL), 1, QString::number(line));
+    for (int row = 0; row < Days * rowsPerDay; ++row) {
+        const QDateTime moment = DateValue::Make(2026, 10, 1).addSecs(row * spacing);
+        if (kind == ReportKind::History) {
+            m_data->AddHistory(moment, 1, QString::number(row));
+        } else {
+            m_data->Pay(m_data->AddSeance(m_data->Computer(1), moment, moment.addSecs(spacing)), moment, 10);
+        }
     }
     QVERIFY2(transaction.Commit(err), qPrintable(err));
     Load();
-    Show(ReportKind::History);
+    Show(kind);
 
+    // The first rows are shown while the load goes on, and the window answers between the steps:
+    // a new filter given then replaces the load.
+    ReportContainer *list = m_view->Container(kind);
+    qsizetype firstShown = 0;
+    bool replacedWhileLoading = false;
+    // Ends the connection and the queued call with the test.
+    QObject watch;
+    connect(list->Rows(), &QAbstractItemModel::rowsInserted, &watch, [&] {
+        if (firstShown > 0) {
+            return;
+        }
+        firstShown = list->RowCount();
+        QMetaObject::invokeMethod(
+            &watch,
+            [&] {
+                replacedWhileLoading = m_view->IsLoading();
+                emit m_view->FilterBar()->FilterApplied(ReportData::Days(3, 3, 10));
+            },
+            Qt::QueuedConnection);
+    });
     ReportFilter months;
     months.DateFrom = DateValue::Make(2026, 10, 1);
     months.DateTo = DateValue::Make(2026, 11, 29, 23, 59, 59);
     emit m_view->FilterBar()->FilterApplied(months);
     QVERIFY(m_view->IsLoading());
     QVERIFY(m_view->Progress()->isVisible());
-    // The window answers between the steps; a new filter replaces the load.
-    QTRY_VERIFY(m_view->Container(ReportKind::History)->RowCount() > 0);
-    QVERIFY(m_view->IsLoading());
-    Apply(ReportData::Days(3, 3, 10));
-    QCOMPARE(m_view->Container(ReportKind::History)->RowCount(), LinesPerDay);
-    QCOMPARE(FirstColumn(m_view->Container(ReportKind::History)).first(), QStringLiteral("03/10/2026 00:00:00"));
-    QCOMPARE(Label(m_view->Container(ReportKind::History)->Footer(), "HistoryNum"), QString::number(LinesPerDay));
+    QTRY_VERIFY(replacedWhileLoading || (firstShown > 0 && !m_view->IsLoading()));
+    QVERIFY(firstShown > 0 && firstShown < Days * rowsPerDay);
+    QVERIFY(replacedWhileLoading);
+    QTRY_VERIFY(!m_view->IsLoading());
+    QCOMPARE(list->RowCount(), rowsPerDay);
+    QCOMPARE(FirstColumn(list).first(), QStringLiteral("03/10/2026 00:00:00"));
+    QCOMPARE(Label(list->Footer(), count.toLatin1().constData()), QString::number(rowsPerDay));
     QVERIFY(!m_view->Progress()->isVisible());
 }
 
