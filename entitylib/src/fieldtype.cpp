@@ -356,7 +356,7 @@ QDateTime FieldType::ToDate(const QVariant &Value) const
 
 bool FieldType::ToStoredDateParts(const QVariant &Value, DateParts &Parts) const
 {
-    if (Value.typeId() != QMetaType::QString) {
+    if ((Code() != ftDATE && Code() != ftDATETIME) || Value.typeId() != QMetaType::QString) {
         return false;
     }
     const QStringView text(*static_cast<const QString *>(Value.constData()));
@@ -378,7 +378,7 @@ bool FieldType::ToStoredDateParts(const QVariant &Value, DateParts &Parts) const
     if (Code() == ftDATE) {
         Parts.Hours = Parts.Minutes = Parts.Seconds = 0;
     }
-    return Code() == ftDATE || Code() == ftDATETIME;
+    return true;
 }
 
 QVariant FieldType::GetEmptyValue() const

@@ -139,8 +139,7 @@ QDateTime RecordReader::DateAt(qint32 Position) const
 bool RecordReader::StoredDateAt(qint32 Position, DateParts &Parts) const
 {
     const Slot *slot = StoredSlot(Position);
-    return slot != nullptr && (slot->Type == ftDATETIME || slot->Type == ftDATE)
-           && slot->Field->mType()->ToStoredDateParts(m_query->value(slot->Column), Parts);
+    return slot != nullptr && slot->Field->mType()->ToStoredDateParts(m_query->value(slot->Column), Parts);
 }
 
 Currency RecordReader::MoneyAt(qint32 Position) const

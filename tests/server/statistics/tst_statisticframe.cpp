@@ -7,12 +7,14 @@
 #include "reportdata.h"
 #include "socketctl.h"
 #include "statistics/occupancychart.h"
+#include "statistics/periodrows.h"
 #include "statistics/reportcontainer.h"
 #include "statistics/reportmodel.h"
 #include "statistics/statisticfilter.h"
 #include "statistics/statisticframe.h"
 #include "statistics/totalsbar.h"
 #include "testnetwork.h"
+#include "textdates.h"
 
 #include <QDir>
 #include <QLabel>
@@ -23,6 +25,7 @@
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 namespace
 {
@@ -61,6 +64,7 @@ private slots:
     void failedLoadClearsTheList();
     void newLoadReplacesTheRunningOne_data();
     void newLoadReplacesTheRunningOne();
+    void failedStepShowsTheRowsTaken();
     void exportWritesADocument();
     void screenshots();
     void windowTab();
@@ -362,6 +366,49 @@ void TestStatisticFrame::newLoadReplacesTheRunningOne()
     QCOMPARE(FirstColumn(list).first(), QStringLiteral("03/10/2026 00:00:00"));
     QCOMPARE(Label(list->Footer(), count.toLatin1().constData()), QString::number(rowsPerDay));
     QVERIFY(!m_view->Progress()->isVisible());
+}
+
+// The table goes away while a long load runs, with rows taken and not shown yet: they are shown
+// with their totals when the next step fails, and the failure is told once.
+void TestStatisticFrame::failedStepShowsTheRowsTaken()
+{
+    constexpr int Lines = 3 * PeriodRows::StepRows;
+    QString err;
+    Rollstrake::Transaction transaction;
+    QVERIFY2(transaction.Begin(err), qPrintable(err));
+    for (int line = 0; line < Lines; ++line) {
+        m_data->AddHistory(DateValue::Make(2026, 10, 1).addSecs(line * 60LL), 1, QString::number(line));
+    }
+    QVERIFY2(transaction.Commit(err), qPrintable(err));
+    Load();
+    Show(ReportKind::History);
+    ReportContainer *list = m_view->Container(ReportKind::History);
+    // Once a step's rows wait to be shown (or, on a slow machine, were shown as due), the table goes.
+    qsizetype taken = 0;
+    QTimer watch;
+    watch.setInterval(0);
+    connect(&watch, &QTimer::timeout, &watch, [&] {
+        if (list->Rows()->WaitingCount() > 0 || list->RowCount() >= 2 * PeriodRows::StepRows) {
+            watch.stop();
+            taken = list->RowCount() + list->Rows()->WaitingCount();
+            QVERIFY(m_db->Execute(QStringLiteral("DROP TABLE History")));
+        }
+    });
+    watch.start();
+    ReportFilter months;
+    months.DateFrom = DateValue::Make(2026, 10, 1);
+    months.DateTo = DateValue::Make(2026, 11, 29, 23, 59, 59);
+    MessageBox::PrepareAnswer(QMessageBox::Ok);
+    Apply(months);
+    const QList<MessageBox::Record> boxes = MessageBox::TakeRecords();
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes.first().Icon, QMessageBox::Critical);
+    QVERIFY(taken >= PeriodRows::StepRows && taken < Lines);
+    QCOMPARE(list->RowCount(), taken);
+    QCOMPARE(list->Footer()->Totals().Count, qint64(list->RowCount()));
+    QCOMPARE(Label(list->Footer(), "HistoryNum"), QString::number(list->RowCount()));
+    QCOMPARE(FirstColumn(list).last(),
+             DateToString(months.DateFrom.addSecs((list->RowCount() - 1) * 60LL), true, QStringLiteral("/")));
 }
 
 void TestStatisticFrame::exportWritesADocument()
